@@ -1,0 +1,37 @@
+// moxfremd call <Export> [ARG ...]: calls an exported function with text
+// arguments and prints its result and out parameters (see docs/architecture.md).
+#include <iostream>
+
+#include "Command.h"
+#include "frame/CallTable.h"
+#include "support/CodePage.h"
+
+namespace {
+
+int RunCall(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    std::cerr << "usage: moxfremd call <Export> [ARG ...]\nexports:\n";
+    for (const auto* e : frame::AllExports()) std::cerr << "  " << e->name << " " << e->usage << "\n";
+    return cli::kExitUsage;
+  }
+  const frame::ExportEntry* entry = frame::FindExport(args[0]);
+  if (!entry) return cli::UsageError("call: unknown export '" + args[0] + "'");
+  frame::CallArgs callArgs;
+  for (size_t i = 1; i < args.size(); ++i) callArgs.push_back(support::Utf8ToAnsi(args[i]));
+  if (callArgs.size() < entry->minArgs || callArgs.size() > entry->maxArgs)
+    return cli::UsageError("call: usage: " + entry->name + " " + entry->usage);
+  auto out = entry->adapter(callArgs);
+  if (!out) {
+    if (out.error().code == support::Errc::InvalidArgument)
+      return cli::UsageError("call " + entry->name + ": " + out.error().message);
+    return cli::Failure("call " + entry->name + ": " + out.error().message);
+  }
+  std::cout << support::AnsiToUtf8(out->result) << "\n";
+  for (const auto& [name, value] : out->outs)
+    std::cout << name << "=" << support::AnsiToUtf8(value) << "\n";
+  return cli::kExitOk;
+}
+
+}  // namespace
+
+MOX_CLI_COMMAND("call", "call <Export> [ARG ...]            call an exported function", RunCall);

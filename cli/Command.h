@@ -1,0 +1,51 @@
+// Sub-commands of the CLI. Each command lives in its own file and registers
+// itself with MOX_CLI_COMMAND; main.cpp parses the global options first.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Global options, given before the command word.
+struct GlobalOptions {
+  std::string root;                  // --root DIR
+  std::string now;                   // --now YYYYMMDDHHMMSS
+  std::vector<std::string> answers;  // --answers yes,no,... (message box questions)
+  std::string dialogScript;          // --dialog FILE
+};
+
+const GlobalOptions& Options();
+
+// Exit codes: 0 done, 1 the operation failed, 2 usage error.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// args: the words after the command word (UTF-8, as the terminal gives them).
+using CommandFn = std::function<int(const std::vector<std::string>& args)>;
+
+struct CommandEntry {
+  std::string name;
+  std::string synopsis;  // one line for the help text
+  CommandFn run;
+};
+
+void RegisterCommand(CommandEntry entry);
+
+// Prints "moxfremd: " + message to stderr and returns kExitUsage.
+int UsageError(const std::string& message);
+// Prints "moxfremd: " + message to stderr and returns kExitFailed.
+int Failure(const std::string& message);
+
+struct CommandRegistrar {
+  explicit CommandRegistrar(CommandEntry entry) { RegisterCommand(std::move(entry)); }
+};
+
+}  // namespace cli
+
+#define MOX_CLI_CONCAT2(a, b) a##b
+#define MOX_CLI_CONCAT(a, b) MOX_CLI_CONCAT2(a, b)
+// MOX_CLI_COMMAND("name", "synopsis", function)
+#define MOX_CLI_COMMAND(...) \
+  static const ::cli::CommandRegistrar MOX_CLI_CONCAT(g_moxCommand_, __LINE__)(::cli::CommandEntry{__VA_ARGS__})

@@ -1,0 +1,62 @@
+#include "compat/RootSetup.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "compat/PathMap.h"
+
+namespace compat {
+namespace {
+
+struct Entry {
+  int order;
+  std::string name;
+  RootSetupStep step;
+};
+
+std::vector<Entry>& Steps() {
+  static std::vector<Entry> steps;
+  return steps;
+}
+
+// The Windows part of a root: drive C: with its Windows directory, the
+// plug-in folder for libraries loaded by name, and empty registry hives.
+support::Status SetUpWindowsTree(const RootSetupOptions&) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path root = RootDir();
+  for (const char* dir : {"drive_c/Windows", "drive_c/Windows/Temp", "plugins"}) {
+    fs::create_directories(root / dir, ec);
+    if (ec) return support::MakeError(support::Errc::Io, "cannot create " + (root / dir).string() + ": " + ec.message(), ec.value());
+  }
+  for (const char* hive : {"system.reg", "user.reg"}) {
+    fs::path file = root / hive;
+    if (fs::exists(file)) continue;
+    std::ofstream out(file, std::ios::binary);
+    out << "REGEDIT4\n\n";
+    if (!out) return support::MakeError(support::Errc::Io, "cannot write " + file.string());
+  }
+  return {};
+}
+
+const RootSetupRegistrar g_windowsTree(100, "windows", SetUpWindowsTree);
+
+}  // namespace
+
+void RegisterRootSetupStep(int order, std::string name, RootSetupStep step) {
+  Steps().push_back(Entry{order, std::move(name), std::move(step)});
+}
+
+support::Status SetUpRoot(const RootSetupOptions& options) {
+  auto steps = Steps();
+  std::stable_sort(steps.begin(), steps.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+  for (const auto& e : steps) {
+    auto st = e.step(options);
+    if (!st) return support::MakeError(st.error().code, e.name + ": " + st.error().message, st.error().osError);
+  }
+  return {};
+}
+
+}  // namespace compat

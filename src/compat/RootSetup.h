@@ -1,0 +1,31 @@
+// `moxfremd init`: each layer registers the steps that lay out its part of a
+// fresh workstation root (folders, registry files, database, demo data).
+// Steps run in ascending order; a failing step stops the set-up.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "support/Result.h"
+
+namespace compat {
+
+struct RootSetupOptions {
+  bool demo = false;  // also install the demo practice and register the simulators
+};
+
+using RootSetupStep = std::function<support::Status(const RootSetupOptions&)>;
+
+// Registers a step (usually from a static object in the step's unit).
+// Order bands: 100 compat, 200 store, 300 host, 400 frame, 500+ subsystems.
+void RegisterRootSetupStep(int order, std::string name, RootSetupStep step);
+
+// Runs every step for the root of the current services bundle.
+support::Status SetUpRoot(const RootSetupOptions& options);
+
+struct RootSetupRegistrar {
+  RootSetupRegistrar(int order, std::string name, RootSetupStep step) {
+    RegisterRootSetupStep(order, std::move(name), std::move(step));
+  }
+};
+
+}  // namespace compat

@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "support/Clock.h"
+
+using namespace support;
+
+TEST(Clock, FixedNowIsReturnedAndCleared) {
+  ASSERT_TRUE(SetFixedNow("20240630235959"));
+  EXPECT_EQ(Now().Text(), "20240630235959");
+  EXPECT_EQ(Now().DateText(), "20240630");
+  ClearFixedNow();
+  EXPECT_GE(Now().year, 2024);
+}
+
+TEST(Clock, RejectsImpossibleTimesAndKeepsThePreviousOne) {
+  ASSERT_TRUE(SetFixedNow("20240229120000"));  // leap day
+  for (const char* bad : {"20230229120000", "20241301000000", "2024063", "2024063012000x", "20240630240000"})
+    EXPECT_FALSE(SetFixedNow(bad)) << bad;
+  EXPECT_EQ(Now().Text(), "20240229120000");
+  ClearFixedNow();
+}
+
+TEST(Clock, DateOnlyTextMeansMidnight) {
+  auto d = ParseDateTime("20250301");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Text(), "20250301000000");
+}
