@@ -1,0 +1,132 @@
+// Reading and atomically replacing profile files (both faces of Profile.h).
+#include "compat/ProfileFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "compat/PathMap.h"
+#include "support/CodePage.h"
+
+namespace fs = std::filesystem;
+using support::Errc;
+using support::MakeError;
+using support::Status;
+
+namespace compat {
+namespace {
+
+LoadedIni Load(const fs::path& path) {
+  LoadedIni out;
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec)) return out;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return out;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out.exists = true;
+  out.bytes = ss.str();
+  out.doc = IniDocument::Parse(out.bytes);
+  return out;
+}
+
+Status ErrnoStatus(int err, const fs::path& path) {
+  std::string what = support::AnsiToUtf8(UnmapPath(path)) + ": " + std::strerror(err);
+  if (err == EACCES || err == EPERM || err == EROFS || err == EISDIR) return MakeError(Errc::AccessDenied, what, err);
+  if (err == ENOENT || err == ENOTDIR) return MakeError(Errc::NotFound, what, err);
+  return MakeError(Errc::Io, what, err);
+}
+
+std::string TempSuffix() {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(rng()));
+  return buf;
+}
+
+// Writes the whole file beside the target and renames it over the target, so
+// that readers see the old or the new bytes, never a mix.
+Status SaveAtomically(fs::path target, const std::string& bytes) {
+  std::error_code ec;
+  if (fs::is_symlink(target, ec)) {
+    target = fs::canonical(target, ec);
+    if (ec) return ErrnoStatus(ec.value(), target);
+  }
+  if (fs::is_directory(target, ec)) return ErrnoStatus(EISDIR, target);
+  fs::path dir = target.parent_path();
+  if (!fs::is_directory(dir, ec)) return ErrnoStatus(ENOENT, target);
+  fs::path tmp = dir / ("." + target.filename().string() + "." + TempSuffix() + ".tmp");
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return ErrnoStatus(errno, target);
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  int err = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok) {
+    auto st = fs::status(target, ec);
+    if (!ec && fs::exists(st)) fs::permissions(tmp, st.permissions(), ec);
+    fs::rename(tmp, target, ec);
+    if (ec) {
+      ok = false;
+      err = ec.value();
+    }
+  }
+  if (!ok) {
+    fs::remove(tmp, ec);
+    return ErrnoStatus(err ? err : EIO, target);
+  }
+  return {};
+}
+
+}  // namespace
+
+LoadedIni LoadProfile(std::string_view file) { return Load(ResolveProfilePath(file)); }
+
+Status EditProfile(std::string_view file, const std::function<void(IniDocument&)>& edit) {
+  if (file.empty()) return MakeError(Errc::AccessDenied, "no INI file name given");
+  fs::path path = ResolveProfilePath(file);
+  LoadedIni ini = Load(path);
+  edit(ini.doc);
+  std::string bytes = ini.doc.Serialize();
+  if (ini.exists && bytes == ini.bytes) return {};
+  return SaveAtomically(path, bytes);
+}
+
+fs::path ResolveProfilePath(std::string_view file) {
+  if (file.empty()) return {};
+  bool hasSeparator = file.find_first_of("\\/") != std::string_view::npos;
+  if (!hasSeparator && !IsDrivePath(file)) return MapPath(WindowsDirectory() + "\\" + std::string(file));
+  return MapPath(file);
+}
+
+std::string StripQuotes(std::string v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::string ProfileDefault(std::string_view defaultValue) {
+  while (!defaultValue.empty() && IsIniBlank(defaultValue.back())) defaultValue.remove_suffix(1);
+  return StripQuotes(std::string(defaultValue));
+}
+
+std::uint32_t ParseProfileInt(std::string_view text, int defaultValue) {
+  if (text.empty()) return static_cast<std::uint32_t>(defaultValue);
+  std::size_t i = 0;
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    ++i;
+  }
+  std::uint32_t n = 0;  // wraps modulo 2^32, as Windows does
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  return negative ? 0u - n : n;
+}
+
+}  // namespace compat
