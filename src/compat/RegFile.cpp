@@ -1,0 +1,388 @@
+#include "compat/RegFile.h"
+
+#include <cstdio>
+
+#include "compat/PathMap.h"
+
+namespace compat {
+namespace {
+
+constexpr size_t kMaxKeyName = 255;
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ToUpperAnsi(c);
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+support::Error LineError(int line, const std::string& what) {
+  return support::MakeError(support::Errc::Parse, "line " + std::to_string(line) + ": " + what);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads a quoted text with \\ and \" escapes starting at s[pos] == '"'.
+// On success pos is just past the closing quote.
+bool ReadQuoted(std::string_view s, size_t& pos, std::string& out) {
+  if (pos >= s.size() || s[pos] != '"') return false;
+  for (++pos; pos < s.size(); ++pos) {
+    char c = s[pos];
+    if (c == '"') {
+      ++pos;
+      return true;
+    }
+    if (c == '\\') {
+      if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"')) return false;
+      c = s[++pos];
+    }
+    out += c;
+  }
+  return false;
+}
+
+bool ParseHexBytes(std::string_view s, std::string& out) {
+  s = Trim(s);
+  if (s.empty()) return true;
+  size_t pos = 0;
+  for (;;) {
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t')) ++pos;
+    int value = 0, digits = 0;
+    for (; pos < s.size() && HexDigit(s[pos]) >= 0 && digits < 3; ++pos, ++digits) value = value * 16 + HexDigit(s[pos]);
+    if (digits == 0 || digits > 2) return false;
+    out += static_cast<char>(value);
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t')) ++pos;
+    if (pos == s.size()) return true;
+    if (s[pos] != ',') return false;
+    ++pos;
+    if (Trim(s.substr(pos)).empty()) return true;  // a trailing comma
+  }
+}
+
+// Parses the part after '=' of a value line into the entry.
+bool ParseData(std::string_view data, RegFileEntry& e, std::string& why) {
+  data = Trim(data);
+  if (data == "-") {
+    e.remove = true;
+    return true;
+  }
+  if (!data.empty() && data.front() == '"') {
+    size_t pos = 0;
+    std::string text;
+    if (!ReadQuoted(data, pos, text) || !Trim(data.substr(pos)).empty()) {
+      why = "bad string data (write \\\\ for a backslash and \\\" for a quote)";
+      return false;
+    }
+    e.value.type = REG_SZ;
+    e.value.data = text + '\0';
+    return true;
+  }
+  if (data.substr(0, 6) == "dword:") {
+    std::string_view digits = Trim(data.substr(6));
+    if (digits.empty() || digits.size() > 8) {
+      why = "dword data needs 1 to 8 hex digits";
+      return false;
+    }
+    DWORD v = 0;
+    for (char c : digits) {
+      if (HexDigit(c) < 0) {
+        why = "dword data needs 1 to 8 hex digits";
+        return false;
+      }
+      v = v * 16 + static_cast<DWORD>(HexDigit(c));
+    }
+    e.value.type = REG_DWORD;
+    e.value.data.assign({static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                         static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)});
+    return true;
+  }
+  if (data.substr(0, 3) == "hex") {
+    std::string_view rest = data.substr(3);
+    DWORD type = REG_BINARY;
+    if (!rest.empty() && rest.front() == '(') {
+      size_t close = rest.find(')');
+      if (close == std::string_view::npos || close == 1 || close > 9) {
+        why = "bad hex(type)";
+        return false;
+      }
+      type = 0;
+      for (char c : rest.substr(1, close - 1)) {
+        if (HexDigit(c) < 0) {
+          why = "bad hex(type)";
+          return false;
+        }
+        type = type * 16 + static_cast<DWORD>(HexDigit(c));
+      }
+      rest = rest.substr(close + 1);
+    }
+    if (rest.empty() || rest.front() != ':') {
+      why = "expected ':' after hex";
+      return false;
+    }
+    e.value.type = type;
+    if (!ParseHexBytes(rest.substr(1), e.value.data)) {
+      why = "bad hex bytes (two hex digits each, separated by commas)";
+      return false;
+    }
+    return true;
+  }
+  why = "unknown value data (expected \"text\", dword:, hex: or -)";
+  return false;
+}
+
+void AppendEscaped(std::string& out, std::string_view s) {
+  out += '"';
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+bool IsPlainString(const std::string& data) {
+  if (data.empty() || data.back() != '\0') return false;
+  for (size_t i = 0; i + 1 < data.size(); ++i)
+    if (data[i] == '\0' || data[i] == '\r' || data[i] == '\n') return false;
+  return true;
+}
+
+void AppendHex(std::string& out, const std::string& data, size_t lineStart) {
+  char buf[4];
+  for (size_t i = 0; i < data.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(data[i]));
+    out += buf;
+    if (i + 1 < data.size()) {
+      out += ',';
+      if (out.size() - lineStart > 76) {
+        out += "\\\r\n  ";
+        lineStart = out.size() - 2;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ---- RegHive ---------------------------------------------------------------
+
+RegHive::RegHive() { m_keys[""] = RegKey{}; }
+
+RegKey* RegHive::Find(std::string_view path) {
+  auto it = m_keys.find(Upper(path));
+  return it == m_keys.end() ? nullptr : &it->second;
+}
+
+const RegKey* RegHive::Find(std::string_view path) const {
+  auto it = m_keys.find(Upper(path));
+  return it == m_keys.end() ? nullptr : &it->second;
+}
+
+RegKey& RegHive::Create(std::string_view path, bool* created) {
+  std::vector<std::string> names;
+  SplitKeyPath(path, names);
+  std::string cur;
+  RegKey* key = &m_keys[""];
+  bool isNew = false;
+  for (const auto& n : names) {
+    cur = JoinKeyPath(cur, n);
+    auto [it, inserted] = m_keys.try_emplace(Upper(cur));
+    if (inserted) it->second.path = cur;
+    cur = it->second.path;  // keep the stored spelling of existing parents
+    key = &it->second;
+    isNew = inserted;
+  }
+  if (created) *created = isNew;
+  return *key;
+}
+
+bool RegHive::Remove(std::string_view path, bool recursive) {
+  std::string up = Upper(path);
+  if (up.empty() || !m_keys.count(up)) return false;
+  std::string prefix = up + "\\";
+  auto first = m_keys.lower_bound(prefix);
+  bool hasChildren = first != m_keys.end() && first->first.compare(0, prefix.size(), prefix) == 0;
+  if (hasChildren && !recursive) return false;
+  auto last = first;
+  while (last != m_keys.end() && last->first.compare(0, prefix.size(), prefix) == 0) ++last;
+  m_keys.erase(first, last);
+  m_keys.erase(up);
+  return true;
+}
+
+std::vector<const RegKey*> RegHive::Children(std::string_view path) const {
+  std::vector<const RegKey*> out;
+  std::string up = Upper(path);
+  std::string prefix = up.empty() ? "" : up + "\\";
+  for (auto it = m_keys.lower_bound(prefix); it != m_keys.end(); ++it) {
+    if (it->first.compare(0, prefix.size(), prefix) != 0) break;
+    if (it->first.size() == prefix.size()) continue;  // the root itself
+    if (it->first.find('\\', prefix.size()) == std::string::npos) out.push_back(&it->second);
+  }
+  return out;
+}
+
+std::vector<const RegKey*> RegHive::Subtree(std::string_view path) const {
+  std::vector<const RegKey*> out;
+  std::string up = Upper(path);
+  auto self = m_keys.find(up);
+  if (self == m_keys.end()) return out;
+  out.push_back(&self->second);
+  std::string prefix = up.empty() ? "" : up + "\\";
+  for (auto it = m_keys.lower_bound(prefix); it != m_keys.end(); ++it) {
+    if (it->first.compare(0, prefix.size(), prefix) != 0) break;
+    if (it->first != up) out.push_back(&it->second);
+  }
+  return out;
+}
+
+RegValue* RegHive::FindValue(RegKey& key, std::string_view name) {
+  for (auto& v : key.values)
+    if (NamesEqualNoCase(v.name, name)) return &v;
+  return nullptr;
+}
+
+// ---- text format -------------------------------------------------------------
+
+bool SplitKeyPath(std::string_view path, std::vector<std::string>& names) {
+  names.clear();
+  std::string cur;
+  auto flush = [&] {
+    if (cur.empty()) return true;
+    if (cur.size() > kMaxKeyName) return false;
+    names.push_back(std::move(cur));
+    cur.clear();
+    return true;
+  };
+  for (char c : path) {
+    if (c == '\\') {
+      if (!flush()) return false;
+    } else {
+      cur += c;
+    }
+  }
+  return flush();
+}
+
+std::string JoinKeyPath(std::string_view parent, std::string_view child) {
+  if (parent.empty()) return std::string(child);
+  if (child.empty()) return std::string(parent);
+  return std::string(parent) + "\\" + std::string(child);
+}
+
+support::Result<std::vector<RegFileSection>> ParseRegText(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start <= text.size();) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string_view::npos) {
+      if (start < text.size()) lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  std::vector<RegFileSection> sections;
+  bool sawHeader = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int lineNo = static_cast<int>(i + 1);
+    std::string_view line = Trim(lines[i]);
+    if (line.empty() || line.front() == ';') continue;
+    if (!sawHeader) {
+      if (line != "REGEDIT4") return LineError(lineNo, "expected the header REGEDIT4");
+      sawHeader = true;
+      continue;
+    }
+    if (line.front() == '[') {
+      if (line.back() != ']') return LineError(lineNo, "a key line must end with ']'");
+      RegFileSection sec;
+      sec.line = lineNo;
+      std::string_view key = line.substr(1, line.size() - 2);
+      if (!key.empty() && key.front() == '-') {
+        sec.remove = true;
+        key.remove_prefix(1);
+      }
+      if (Trim(key).empty()) return LineError(lineNo, "empty key name");
+      sec.key = std::string(key);
+      sections.push_back(std::move(sec));
+      continue;
+    }
+    if (line.front() != '@' && line.front() != '"')
+      return LineError(lineNo, "expected [KEY], \"name\"=data or @=data");
+    if (sections.empty()) return LineError(lineNo, "value line before the first [KEY]");
+    if (sections.back().remove) return LineError(lineNo, "value line under a key that is being deleted");
+    RegFileEntry e;
+    e.line = lineNo;
+    size_t pos = 0;
+    if (line.front() == '@') {
+      pos = 1;
+    } else if (!ReadQuoted(line, pos, e.value.name)) {
+      return LineError(lineNo, "bad value name");
+    }
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    if (pos >= line.size() || line[pos] != '=') return LineError(lineNo, "expected '=' after the value name");
+    std::string data(Trim(line.substr(pos + 1)));
+    if (data.rfind("hex", 0) == 0) {
+      // hex data may go on over lines that end in a backslash
+      while (!data.empty() && data.back() == '\\' && i + 1 < lines.size()) {
+        data.pop_back();
+        data += Trim(lines[++i]);
+      }
+    }
+    std::string why;
+    if (!ParseData(data, e, why)) return LineError(lineNo, why);
+    sections.back().entries.push_back(std::move(e));
+  }
+  if (!sawHeader) return LineError(1, "expected the header REGEDIT4");
+  return sections;
+}
+
+std::string FormatRegText(const std::vector<const RegKey*>& keys, std::string_view rootName) {
+  std::string out = "REGEDIT4\r\n";
+  for (const RegKey* key : keys) {
+    out += "\r\n[";
+    out += rootName;
+    if (!key->path.empty()) out += "\\" + key->path;
+    out += "]\r\n";
+    for (const auto& v : key->values) {
+      size_t lineStart = out.size();
+      if (v.name.empty()) {
+        out += '@';
+      } else {
+        AppendEscaped(out, v.name);
+      }
+      out += '=';
+      if (v.type == REG_SZ && IsPlainString(v.data)) {
+        AppendEscaped(out, std::string_view(v.data).substr(0, v.data.size() - 1));
+      } else if (v.type == REG_DWORD && v.data.size() == 4) {
+        DWORD d = 0;
+        for (int b = 3; b >= 0; --b) d = (d << 8) | static_cast<unsigned char>(v.data[static_cast<size_t>(b)]);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "dword:%08x", d);
+        out += buf;
+      } else {
+        if (v.type == REG_BINARY) {
+          out += "hex:";
+        } else {
+          char buf[20];
+          std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+          out += buf;
+        }
+        AppendHex(out, v.data, lineStart);
+      }
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace compat

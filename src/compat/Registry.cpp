@@ -1,0 +1,400 @@
+#include "compat/Registry.h"
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "compat/NamedLock.h"
+#include "compat/PathMap.h"
+#include "compat/posix/AtomicFile.h"
+
+namespace compat {
+
+enum class HiveId { Machine, User };
+
+struct HKEY__ {
+  std::uint32_t magic;
+  HiveId hive;
+  std::string path;  // below the hive root
+};
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x52454758;  // "REGX"
+HKEY__ g_classesRoot{kMagic, HiveId::Machine, "SOFTWARE\\Classes"};
+HKEY__ g_currentUser{kMagic, HiveId::User, ""};
+HKEY__ g_localMachine{kMagic, HiveId::Machine, ""};
+// Long enough for any ordinary writer; a stuck writer must not hang callers forever.
+constexpr std::chrono::seconds kWriteLockWait{30};
+
+bool IsPredefined(HKEY k) { return k == &g_classesRoot || k == &g_currentUser || k == &g_localMachine; }
+
+bool Valid(HKEY k) { return k && k->magic == kMagic; }
+
+const char* HiveFileName(HiveId id) { return id == HiveId::Machine ? "system.reg" : "user.reg"; }
+
+std::filesystem::path HivePath(HiveId id) { return RootDir() / HiveFileName(id); }
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// Which hive and path a full key name of a .reg file means.
+bool ResolveFileKey(std::string_view fullKey, HiveId& hive, std::string& path) {
+  auto parsed = ParseRegKeyName(fullKey);
+  if (!parsed) return false;
+  hive = parsed->first->hive;
+  path = JoinKeyPath(parsed->first->path, parsed->second);
+  return true;
+}
+
+void ApplySection(RegHive& hive, const std::string& path, const RegFileSection& sec) {
+  if (sec.remove) {
+    hive.Remove(path, true);
+    return;
+  }
+  RegKey& key = hive.Create(path);
+  for (const auto& e : sec.entries) {
+    RegValue* existing = RegHive::FindValue(key, e.value.name);
+    if (e.remove) {
+      if (existing) key.values.erase(key.values.begin() + (existing - key.values.data()));
+    } else if (existing) {
+      existing->type = e.value.type;
+      existing->data = e.value.data;
+    } else {
+      key.values.push_back(e.value);
+    }
+  }
+}
+
+support::Result<std::string> ReadWholeFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return support::MakeError(support::Errc::Io, "cannot read " + p.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+support::Result<RegHive> LoadHive(HiveId id) {
+  RegHive hive;
+  std::filesystem::path file = HivePath(id);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return hive;
+  auto text = ReadWholeFile(file);
+  if (!text) return text.error();
+  auto sections = ParseRegText(*text);
+  if (!sections) return support::MakeError(support::Errc::Parse, file.string() + ": " + sections.error().message);
+  for (const auto& sec : *sections) {
+    HiveId owner;
+    std::string path;
+    if (!ResolveFileKey(sec.key, owner, path) || owner != id)
+      return support::MakeError(support::Errc::Parse,
+                                file.string() + ": line " + std::to_string(sec.line) + ": key does not belong to this hive");
+    ApplySection(hive, path, sec);
+  }
+  return hive;
+}
+
+support::Status SaveHive(HiveId id, const RegHive& hive) {
+  std::error_code ec;
+  std::filesystem::create_directories(RootDir(), ec);
+  std::vector<const RegKey*> keys;
+  for (const RegKey* k : hive.Subtree(""))
+    if (!k->path.empty() || !k->values.empty()) keys.push_back(k);
+  return posix::WriteFileAtomic(HivePath(id), FormatRegText(keys, id == HiveId::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"));
+}
+
+std::string LockName(HiveId id) { return std::string("registry ") + HiveFileName(id); }
+
+// Read-modify-write of one hive under its lock. fn returns an error code and
+// sets `changed` when the hive must be written back.
+LONG Modify(HiveId id, const std::function<LONG(RegHive&, bool&)>& fn) {
+  NamedLock lock(LockName(id));
+  if (!lock.Lock(kWriteLockWait)) return ERROR_CANTWRITE;
+  auto hive = LoadHive(id);
+  if (!hive) return ERROR_BADDB;
+  bool changed = false;
+  LONG rc = fn(*hive, changed);
+  if (rc == ERROR_SUCCESS && changed && !SaveHive(id, *hive)) return ERROR_CANTWRITE;
+  return rc;
+}
+
+// Runs fn on a freshly read hive and the key behind the handle.
+LONG Read(HKEY key, const std::function<LONG(RegHive&, RegKey&)>& fn) {
+  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  auto hive = LoadHive(key->hive);
+  if (!hive) return ERROR_BADDB;
+  RegKey* k = hive->Find(key->path);
+  if (!k) return IsPredefined(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+  return fn(*hive, *k);
+}
+
+std::string ValueName(const char* name) { return name ? name : ""; }
+
+LONG CopyOut(const std::string& data, BYTE* out, DWORD* cb) {
+  if (out && !cb) return ERROR_INVALID_PARAMETER;
+  if (!cb) return ERROR_SUCCESS;
+  DWORD need = static_cast<DWORD>(data.size());
+  if (out && *cb < need) {
+    *cb = need;
+    return ERROR_MORE_DATA;
+  }
+  if (out) std::memcpy(out, data.data(), data.size());
+  *cb = need;
+  return ERROR_SUCCESS;
+}
+
+LONG CopyName(const std::string& n, char* out, DWORD* cch) {
+  if (!out || !cch) return ERROR_INVALID_PARAMETER;
+  if (*cch < n.size() + 1) return ERROR_MORE_DATA;
+  std::memcpy(out, n.c_str(), n.size() + 1);
+  *cch = static_cast<DWORD>(n.size());
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+HKEY const HKEY_CLASSES_ROOT = &g_classesRoot;
+HKEY const HKEY_CURRENT_USER = &g_currentUser;
+HKEY const HKEY_LOCAL_MACHINE = &g_localMachine;
+
+LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM, HKEY* result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  std::vector<std::string> names;
+  if (!SplitKeyPath(subKey ? subKey : "", names)) return ERROR_INVALID_PARAMETER;
+  std::string stored;
+  LONG rc = Read(key, [&](RegHive& hive, RegKey& base) {
+    std::string path = base.path;
+    for (const auto& n : names) path = JoinKeyPath(path, n);
+    RegKey* k = hive.Find(path);
+    if (!k) return ERROR_FILE_NOT_FOUND;
+    stored = k->path;
+    return ERROR_SUCCESS;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
+  *result = new HKEY__{kMagic, key->hive, stored};
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM, const void*, HKEY* result,
+                    DWORD* disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  std::vector<std::string> names;
+  if (!subKey || !SplitKeyPath(subKey, names) || HasLineBreak(subKey)) return ERROR_INVALID_PARAMETER;
+  std::string stored;
+  bool created = false;
+  LONG rc = Modify(key->hive, [&](RegHive& hive, bool& changed) {
+    if (!hive.Find(key->path) && !IsPredefined(key)) return ERROR_KEY_DELETED;
+    std::string path = key->path;
+    for (const auto& n : names) path = JoinKeyPath(path, n);
+    RegKey& k = hive.Create(path, &created);
+    stored = k.path;
+    changed = created;
+    return ERROR_SUCCESS;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = new HKEY__{kMagic, key->hive, stored};
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* cbData) {
+  return Read(key, [&](RegHive&, RegKey& k) {
+    RegValue* v = RegHive::FindValue(k, ValueName(valueName));
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = v->type;
+    return CopyOut(v->data, data, cbData);
+  });
+}
+
+LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
+  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  std::string name = ValueName(valueName);
+  if (HasLineBreak(name) || (!data && cbData)) return ERROR_INVALID_PARAMETER;
+  std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
+  return Modify(key->hive, [&](RegHive& hive, bool& changed) {
+    RegKey* k = hive.Find(key->path);
+    if (!k && IsPredefined(key)) k = &hive.Create(key->path);
+    if (!k) return ERROR_KEY_DELETED;
+    if (RegValue* v = RegHive::FindValue(*k, name)) {
+      v->type = type;
+      v->data = std::move(bytes);
+    } else {
+      k->values.push_back(RegValue{name, type, std::move(bytes)});
+    }
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegDeleteValue(HKEY key, const char* valueName) {
+  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  return Modify(key->hive, [&](RegHive& hive, bool& changed) {
+    RegKey* k = hive.Find(key->path);
+    if (!k) return IsPredefined(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    RegValue* v = RegHive::FindValue(*k, ValueName(valueName));
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    k->values.erase(k->values.begin() + (v - k->values.data()));
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+namespace {
+
+LONG DeleteKey(HKEY key, const char* subKey, bool recursive) {
+  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  std::vector<std::string> names;
+  if (!SplitKeyPath(subKey ? subKey : "", names)) return ERROR_INVALID_PARAMETER;
+  if (names.empty() && !recursive) return ERROR_INVALID_PARAMETER;
+  return Modify(key->hive, [&](RegHive& hive, bool& changed) {
+    std::string path = key->path;
+    for (const auto& n : names) path = JoinKeyPath(path, n);
+    if (path.empty() || (IsPredefined(key) && names.empty())) return ERROR_ACCESS_DENIED;  // a root stays
+    if (!hive.Find(path)) return ERROR_FILE_NOT_FOUND;
+    if (!hive.Remove(path, recursive)) return ERROR_ACCESS_DENIED;
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+}  // namespace
+
+LONG RegDeleteKey(HKEY key, const char* subKey) { return DeleteKey(key, subKey, false); }
+LONG RegDeleteTree(HKEY key, const char* subKey) { return DeleteKey(key, subKey, true); }
+
+LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD*, char*, DWORD*, void*) {
+  return Read(key, [&](RegHive& hive, RegKey& k) {
+    auto children = hive.Children(k.path);
+    if (index >= children.size()) return ERROR_NO_MORE_ITEMS;
+    const std::string& full = children[index]->path;
+    size_t cut = full.rfind('\\');
+    return CopyName(cut == std::string::npos ? full : full.substr(cut + 1), name, cchName);
+  });
+}
+
+LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD*, DWORD* type, BYTE* data, DWORD* cbData) {
+  return Read(key, [&](RegHive&, RegKey& k) {
+    if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegValue& v = k.values[index];
+    if (LONG rc = CopyName(v.name, name, cchName); rc != ERROR_SUCCESS) return rc;
+    if (type) *type = v.type;
+    return CopyOut(v.data, data, cbData);
+  });
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  if (!IsPredefined(key)) {
+    key->magic = 0;
+    delete key;
+  }
+  return ERROR_SUCCESS;
+}
+
+// ---- operator's tools -----------------------------------------------------------
+
+support::Result<std::pair<HKEY, std::string>> ParseRegKeyName(std::string_view fullKey) {
+  size_t cut = fullKey.find('\\');
+  std::string_view root = fullKey.substr(0, cut);
+  std::string rest(cut == std::string_view::npos ? std::string_view() : fullKey.substr(cut + 1));
+  struct {
+    const char* shortName;
+    const char* longName;
+    HKEY key;
+  } const roots[] = {{"HKLM", "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+                     {"HKCU", "HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+                     {"HKCR", "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT}};
+  for (const auto& r : roots)
+    if (NamesEqualNoCase(root, r.shortName) || NamesEqualNoCase(root, r.longName))
+      return std::pair<HKEY, std::string>{r.key, rest};
+  return support::MakeError(support::Errc::InvalidArgument,
+                            "unknown registry root '" + std::string(root) + "' (HKLM, HKCU or HKCR)");
+}
+
+std::string RegRootName(HKEY root) {
+  if (root == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
+  if (root == HKEY_CLASSES_ROOT) return "HKEY_CLASSES_ROOT";
+  return "HKEY_LOCAL_MACHINE";
+}
+
+support::Result<RegKeySnapshot> RegReadKey(HKEY root, std::string_view subKey) {
+  if (!Valid(root)) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
+  auto hive = LoadHive(root->hive);
+  if (!hive) return hive.error();
+  std::vector<std::string> names;
+  if (!SplitKeyPath(subKey, names)) return support::MakeError(support::Errc::InvalidArgument, "key name too long");
+  std::string path = root->path;
+  for (const auto& n : names) path = JoinKeyPath(path, n);
+  const RegKey* k = hive->Find(path);
+  if (!k) return support::MakeError(support::Errc::NotFound, "the registry key was not found");
+  RegKeySnapshot snap{k->path, k->values, {}};
+  for (const RegKey* child : hive->Children(path)) {
+    size_t cut = child->path.rfind('\\');
+    snap.subkeys.push_back(cut == std::string::npos ? child->path : child->path.substr(cut + 1));
+  }
+  return snap;
+}
+
+support::Status RegImportFile(const std::filesystem::path& file) {
+  auto text = ReadWholeFile(file);
+  if (!text) return text.error();
+  auto sections = ParseRegText(*text);
+  if (!sections) return support::MakeError(support::Errc::Parse, file.string() + ": " + sections.error().message);
+  struct Planned {
+    HiveId hive;
+    std::string path;
+    const RegFileSection* sec;
+  };
+  std::vector<Planned> plan;
+  for (const auto& sec : *sections) {
+    Planned p{HiveId::Machine, {}, &sec};
+    if (!ResolveFileKey(sec.key, p.hive, p.path))
+      return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(sec.line) +
+                                                         ": unknown registry root in '" + sec.key + "'");
+    std::vector<std::string> names;
+    if (!SplitKeyPath(p.path, names) || HasLineBreak(p.path))
+      return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(sec.line) + ": key name too long");
+    plan.push_back(std::move(p));
+  }
+  for (HiveId id : {HiveId::Machine, HiveId::User}) {
+    LONG rc = Modify(id, [&](RegHive& hive, bool& changed) {
+      for (const auto& p : plan) {
+        if (p.hive != id) continue;
+        ApplySection(hive, p.path, *p.sec);
+        changed = true;
+      }
+      return ERROR_SUCCESS;
+    });
+    if (rc == ERROR_BADDB) return RegHiveStatus(id == HiveId::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
+    if (rc != ERROR_SUCCESS)
+      return support::MakeError(support::Errc::Io, std::string("cannot write ") + HiveFileName(id));
+  }
+  return {};
+}
+
+support::Status RegExportKey(HKEY root, std::string_view subKey, const std::filesystem::path& file) {
+  if (!Valid(root)) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
+  auto hive = LoadHive(root->hive);
+  if (!hive) return hive.error();
+  std::vector<std::string> names;
+  if (!SplitKeyPath(subKey, names)) return support::MakeError(support::Errc::InvalidArgument, "key name too long");
+  std::string path = root->path;
+  for (const auto& n : names) path = JoinKeyPath(path, n);
+  if (!hive->Find(path)) return support::MakeError(support::Errc::NotFound, "the registry key was not found");
+  std::string rootName = root->hive == HiveId::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+  return posix::WriteFileAtomic(file, FormatRegText(hive->Subtree(path), rootName));
+}
+
+support::Status RegHiveStatus(HKEY root) {
+  if (!Valid(root)) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
+  auto hive = LoadHive(root->hive);
+  if (!hive) return hive.error();
+  return {};
+}
+
+}  // namespace compat

@@ -1,0 +1,196 @@
+#include "compat/Registry.h"
+
+#include <thread>
+
+#include "testkit/TestRoot.h"
+
+using namespace compat;
+
+class RegistryTest : public testkit::TestRoot {
+ protected:
+  HKEY Create(HKEY root, const char* path) {
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+    return k;
+  }
+  void Set(HKEY k, const char* name, DWORD type, const std::string& bytes) {
+    ASSERT_EQ(RegSetValueEx(k, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+  }
+  std::string Get(HKEY root, const char* path, const char* name, DWORD* type = nullptr) {
+    HKEY k = nullptr;
+    if (RegOpenKeyEx(root, path, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, &k) != ERROR_SUCCESS) return "<no key>";
+    DWORD size = 0;
+    std::string out;
+    if (RegQueryValueEx(k, name, nullptr, type, nullptr, &size) == ERROR_SUCCESS) {
+      out.resize(size);
+      EXPECT_EQ(RegQueryValueEx(k, name, nullptr, type, reinterpret_cast<BYTE*>(out.data()), &size), ERROR_SUCCESS);
+    } else {
+      out = "<no value>";
+    }
+    RegCloseKey(k);
+    return out;
+  }
+};
+
+TEST_F(RegistryTest, EveryTypeSurvivesTheHiveFileAndTheFileReadsLikeRegedit) {
+  HKEY k = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor\\Prog");
+  const std::string multi("a\0bc\0\0", 6);
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string data;
+  } cases[] = {
+      {"", REG_SZ, std::string("C:\\Scan\\\0", 9)},
+      {"Quote\"and\\", REG_SZ, std::string("say \"hi\"\0", 9)},
+      {"Lines", REG_SZ, std::string("a\r\nb\0", 5)},
+      {"NoNul", REG_SZ, "abc"},
+      {"Home", REG_EXPAND_SZ, std::string("%HOME%\\x\0", 9)},
+      {"Count", REG_DWORD, std::string("\x2c\x01\x00\x00", 4)},
+      {"Blob", REG_BINARY, std::string("\x00\xff\x10", 3)},
+      {"Multi", REG_MULTI_SZ, multi},
+      {"Gr\xF6\xDF" "e", REG_SZ, std::string("\xE4\0", 2)},
+      {"Long", REG_BINARY, std::string(100, '\x7f')},
+  };
+  for (const auto& c : cases) Set(k, c.name, c.type, c.data);
+  RegCloseKey(k);
+
+  for (const auto& c : cases) {
+    DWORD type = 0;
+    EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "software\\VENDOR\\prog", c.name, &type), c.data) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+  }
+  std::string file = testkit::ReadFileBytes(Root() / "system.reg");
+  EXPECT_EQ(file.rfind("REGEDIT4\r\n", 0), 0u);
+  for (const char* line : {"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Prog]\r\n", "@=\"C:\\\\Scan\\\\\"\r\n",
+                           "\"Quote\\\"and\\\\\"=\"say \\\"hi\\\"\"\r\n", "\"Count\"=dword:0000012c\r\n",
+                           "\"Blob\"=hex:00,ff,10\r\n", "\"Home\"=hex(2):25,48,4f,4d,45,25,5c,78,00\r\n"})
+    EXPECT_NE(file.find(line), std::string::npos) << line;
+}
+
+TEST_F(RegistryTest, QueryAnswersMoreDataWithTheSizeNeeded) {
+  HKEY k = Create(HKEY_CURRENT_USER, "SOFTWARE\\telemed\\telemed\\General");
+  std::string value = "C:\\Program Files\\telemed\\a rather long path\\";
+  Set(k, "InstallPath", REG_SZ, value + '\0');
+  BYTE small[16];
+  DWORD size = sizeof small, type = 0;
+  EXPECT_EQ(RegQueryValueEx(k, "installpath", nullptr, &type, small, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, value.size() + 1);
+  EXPECT_EQ(RegQueryValueEx(k, "missing", nullptr, &type, small, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(k);
+  EXPECT_TRUE(std::filesystem::exists(Root() / "user.reg"));
+  EXPECT_FALSE(std::filesystem::exists(Root() / "system.reg"));
+}
+
+TEST_F(RegistryTest, KeysEnumerateDeleteAndClassesRootIsBelowMachine) {
+  HKEY a = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\Mox.Archiv\\CLSID");
+  HKEY b = Create(HKEY_CLASSES_ROOT, "mox.archiv\\Shell");
+  DWORD disposition = 0;
+  HKEY again = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, "MOX.ARCHIV", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &again, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+
+  std::vector<std::string> names;
+  char name[64];
+  for (DWORD i = 0;; ++i) {
+    DWORD cch = sizeof name;
+    LONG rc = RegEnumKeyEx(again, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(rc, ERROR_SUCCESS);
+    names.emplace_back(name, cch);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"CLSID", "Shell"}));  // the first spelling is kept
+
+  EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\Mox.Archiv"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\Mox.Archiv"), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(b, "x", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2), ERROR_KEY_DELETED);
+  HKEY gone = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, "Mox.Archiv", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, " ", 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+  for (HKEY k : {a, b, again}) RegCloseKey(k);
+}
+
+TEST_F(RegistryTest, AMalformedHiveIsReportedByLineAndNeverOverwritten) {
+  const std::string bad = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\X]\r\n\"a\"=\"1\"\r\n\"b\"=dword:xyz\r\n";
+  testkit::WriteFileBytes(Root() / "system.reg", bad);
+  HKEY k = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\X", 0, KEY_READ, &k), ERROR_BADDB);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Y", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_BADDB);
+  auto status = RegHiveStatus(HKEY_LOCAL_MACHINE);
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.error().message.find("line 5"), std::string::npos) << status.error().message;
+  EXPECT_EQ(testkit::ReadFileBytes(Root() / "system.reg"), bad);
+  // the other hive is unaffected
+  RegCloseKey(Create(HKEY_CURRENT_USER, "SOFTWARE\\Ok"));
+}
+
+TEST_F(RegistryTest, ParserNamesTheBadLine) {
+  struct Case {
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"", "line 1"},
+      {"REGEDIT5\n", "line 1"},
+      {"REGEDIT4\n\"a\"=\"1\"\n", "line 2"},
+      {"REGEDIT4\n[HKLM\\A]\n\"a\"=\"C:\\x\"\n", "line 3"},
+      {"REGEDIT4\n[HKLM\\A]\n\n\"a\"=hex:1,2,zz\n", "line 4"},
+      {"REGEDIT4\n[HKLM\\A]\n\"a\"=hex:01,\\\n  02,\n\"b\"=dword:123456789\n", "line 5"},
+      {"REGEDIT4\n[HKLM\\A\n", "line 2"},
+      {"REGEDIT4\n[HKLM\\A]\nrubbish\n", "line 3"},
+  };
+  for (const auto& c : cases) {
+    auto r = ParseRegText(c.text);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error().message.rfind(c.where, 0), 0u) << c.text << " -> " << r.error().message;
+  }
+  auto ok = ParseRegText("REGEDIT4\n; comment\n[HKLM\\A]\n\"a\"=hex(7):61,\\\n  00,00\n\"b\"=-\n[-HKLM\\B]\n");
+  ASSERT_TRUE(ok.ok()) << ok.error().message;
+  ASSERT_EQ(ok->size(), 2u);
+  EXPECT_EQ((*ok)[0].entries[0].value.data, std::string("a\0\0", 3));
+  EXPECT_TRUE((*ok)[0].entries[1].remove);
+  EXPECT_TRUE((*ok)[1].remove);
+}
+
+TEST_F(RegistryTest, ImportAppliesAllOrNothingAndExportRoundTrips) {
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Old"));
+  auto file = Root() / "in.reg";
+  testkit::WriteFileBytes(file, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\n\"v\"=\"1\"\n[HKCU\\S]\n\"w\"=dword:2\n"
+                                "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n");
+  ASSERT_TRUE(RegImportFile(file).ok());
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", "v"), std::string("1\0", 2));
+  EXPECT_EQ(Get(HKEY_CURRENT_USER, "S", "w"), std::string("\x02\0\0\0", 4));
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "SOFTWARE\\Old", ""), "<no key>");
+
+  testkit::WriteFileBytes(file, "REGEDIT4\n[HKLM\\SOFTWARE\\Half]\n\"v\"=\"1\"\n[HKEY_NOWHERE\\X]\n");
+  auto bad = RegImportFile(file);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().message.find("line 4"), std::string::npos) << bad.error().message;
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "SOFTWARE\\Half", "v"), "<no key>");
+
+  auto out = Root() / "out.reg";
+  ASSERT_TRUE(RegExportKey(HKEY_LOCAL_MACHINE, "software\\new", out).ok());
+  RegDeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\New");
+  ASSERT_TRUE(RegImportFile(out).ok());
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", "v"), std::string("1\0", 2));
+}
+
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
+  constexpr int kThreads = 4, kEach = 15;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) {
+        HKEY k = nullptr;
+        if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Race", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != 0) continue;
+        std::string name = "t" + std::to_string(t) + "_" + std::to_string(i);
+        RegSetValueEx(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+        RegCloseKey(k);
+      }
+    });
+  for (auto& th : threads) th.join();
+  auto snap = RegReadKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Race");
+  ASSERT_TRUE(snap.ok());
+  EXPECT_EQ(snap->values.size(), static_cast<size_t>(kThreads * kEach));
+}
