@@ -8,8 +8,12 @@
 
 namespace host {
 
+class IDialogDriver;  // host/dialog/DialogDriver.h
+
 struct HostServices {
   std::shared_ptr<IMessageBoxes> boxes;
+  // Who works the dialogs; empty: a driver that confirms each dialog.
+  std::shared_ptr<IDialogDriver> dialogs;
 };
 
 // The current bundle; empty members are filled with the null implementations.

@@ -1,0 +1,12 @@
+// dlopen/dlsym/dlclose for compat/Library.
+#pragma once
+#include <string>
+
+namespace compat::posix {
+
+// RTLD_NOW | RTLD_LOCAL, so a missing symbol fails the load, not a later call.
+void* DlOpen(const std::string& path, std::string& error);
+void* DlSym(void* handle, const std::string& name);
+void DlClose(void* handle);
+
+}  // namespace compat::posix
