@@ -1,0 +1,96 @@
+#include "host/records/KtDatabase.h"
+
+#include <cstdio>
+
+#include "host/records/ZPraxis.h"
+#include "store/PracticeStore.h"
+
+CKtDatabase dbDatabase(false);
+CKtDatabase dbDatabaseRO(true);
+
+std::string dbPraxisId;
+std::string dbMdId;
+std::string dbPId;
+std::string gcsAktPat;
+std::string dbLfdInstanz;
+std::string dbLfdWorkstation;
+std::string dbKundenNr;
+std::string dbExternPraxisId;
+std::string dbGematikMandantId;
+std::string dbRAVIKV3LocationId;
+bool dbQuilonGlobal = false;
+bool dbDemoversion = false;
+bool dbSchulversion = false;
+
+support::Status CKtDatabase::Open() {
+  Close();
+  auto conn = store::OpenPracticeStore(m_readOnly ? store::OpenMode::ReadOnly : store::OpenMode::ReadWrite);
+  if (!conn) return conn.error();
+  m_connection = std::move(*conn);
+  return {};
+}
+
+namespace host {
+namespace {
+
+void ClearContext() {
+  for (std::string* s : {&dbPraxisId, &dbMdId, &dbPId, &gcsAktPat, &dbLfdInstanz, &dbLfdWorkstation, &dbKundenNr, &dbExternPraxisId,
+                         &dbGematikMandantId, &dbRAVIKV3LocationId})
+    s->clear();
+  dbQuilonGlobal = dbDemoversion = dbSchulversion = false;
+}
+
+}  // namespace
+
+support::Status LoadWorkingContext(const PracticeDatabaseOptions& options) {
+  if (options.workstation < 1 || options.workstation > 999 || options.instance < 0 || options.instance > 9)
+    return support::MakeError(support::Errc::InvalidArgument, "workstation must be 1..999 and instance 0..9");
+  ClearContext();
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%3d", options.workstation);
+  dbLfdWorkstation = buf;
+  std::snprintf(buf, sizeof buf, "%1d", options.instance);
+  dbLfdInstanz = buf;
+  if (!dbDatabaseRO.IsOpen()) return support::MakeError(support::Errc::InvalidArgument, "practice database not open");
+
+  CZMoxSystem sys(dbDatabaseRO);
+  sys.m_SystemId = CZMoxSystem::kSystemId;
+  int st = sys.GetByK1(kKtExact);
+  if (st == kKtNotFound) return {};
+  if (st != kKtOk) return support::MakeError(support::Errc::Io, "system record: " + sys.LastError());
+  dbKundenNr = sys.m_KundenNr;
+  dbPraxisId = sys.m_PraxisId;
+  dbMdId = sys.m_MdId;
+  dbQuilonGlobal = sys.m_QuilonGlobal == "1";
+  dbDemoversion = sys.m_Demoversion == "1";
+  dbSchulversion = sys.m_Schulversion == "1";
+
+  CZPraxis praxis(dbDatabaseRO);
+  praxis.m_PraxisId = dbPraxisId;
+  st = praxis.GetByK1(kKtExact);
+  if (st == kKtOk) {
+    dbExternPraxisId = praxis.m_ExternPraxisId;
+    dbGematikMandantId = praxis.m_GematikMandantId;
+    dbRAVIKV3LocationId = praxis.m_RAVIKV3LocationId;
+  } else if (st != kKtNotFound) {
+    return support::MakeError(support::Errc::Io, "practice record: " + praxis.LastError());
+  }
+  return {};
+}
+
+support::Status OpenPracticeDatabase(const PracticeDatabaseOptions& options) {
+  if (auto st = dbDatabase.Open(); !st) return st;
+  if (auto st = dbDatabaseRO.Open(); !st) {
+    dbDatabase.Close();
+    return st;
+  }
+  return LoadWorkingContext(options);
+}
+
+void ClosePracticeDatabase() {
+  dbDatabaseRO.Close();
+  dbDatabase.Close();
+  ClearContext();
+}
+
+}  // namespace host

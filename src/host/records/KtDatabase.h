@@ -1,0 +1,74 @@
+// The data library's database handles and working context.
+//
+// dbDatabase is the read-write handle, dbDatabaseRO opens the same file
+// read-only (its record sets can read, never store). Both stand closed until
+// host::OpenPracticeDatabase() opens them for the current workstation root.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "store/Sql.h"
+#include "support/Result.h"
+
+class CKtDatabase {
+ public:
+  explicit CKtDatabase(bool readOnly) : m_readOnly(readOnly) {}
+  CKtDatabase(const CKtDatabase&) = delete;
+  CKtDatabase& operator=(const CKtDatabase&) = delete;
+
+  bool IsOpen() const { return m_connection != nullptr; }
+  bool IsReadOnly() const { return m_readOnly; }
+  // Null while closed.
+  store::Connection* Connection() const { return m_connection.get(); }
+
+  // Opens the practice database of the current root (the read-write handle
+  // creates and migrates it). Closes a connection opened before.
+  support::Status Open();
+  // Uses a connection made elsewhere (another file, another backend).
+  void Attach(std::unique_ptr<store::Connection> connection) { m_connection = std::move(connection); }
+  void Close() { m_connection.reset(); }
+
+ private:
+  bool m_readOnly;
+  std::unique_ptr<store::Connection> m_connection;
+};
+
+extern CKtDatabase dbDatabase;
+extern CKtDatabase dbDatabaseRO;
+
+// Working context (texts unless noted). Loaded by OpenPracticeDatabase from
+// the system record (CZMoxSystem, key "1": customer number, current practice
+// and mandant, flags) and the current practice's record (CZPraxis: external
+// id, gematik mandant id, booking location); the current patient starts empty.
+extern std::string dbPraxisId;           // current practice
+extern std::string dbMdId;               // current mandant (billing entity)
+extern std::string dbPId;                // current patient's internal id
+extern std::string gcsAktPat;            // current patient number
+extern std::string dbLfdInstanz;         // instance number, one digit ("%1d")
+extern std::string dbLfdWorkstation;     // workstation number, "%3d" ("  1")
+extern std::string dbKundenNr;           // customer number of the installation
+extern std::string dbExternPraxisId;
+extern std::string dbGematikMandantId;
+extern std::string dbRAVIKV3LocationId;  // booking location
+extern bool dbQuilonGlobal;              // platform data kept once, system-wide
+extern bool dbDemoversion;
+extern bool dbSchulversion;              // training installation
+
+namespace host {
+
+struct PracticeDatabaseOptions {
+  int workstation = 1;  // 1..999
+  int instance = 1;     // 0..9
+};
+
+// Opens dbDatabase and dbDatabaseRO on <root>/practice.sqlite (creating and
+// migrating it) and loads the working context. A database without system
+// record gives an empty context, not an error.
+support::Status OpenPracticeDatabase(const PracticeDatabaseOptions& options = {});
+// Re-reads the context values from the records (after the system or
+// practice record changed).
+support::Status LoadWorkingContext(const PracticeDatabaseOptions& options = {});
+// Closes both handles and clears the context.
+void ClosePracticeDatabase();
+
+}  // namespace host

@@ -1,0 +1,396 @@
+#include "host/records/KtRSet.h"
+
+const KtField* KtTable::Find(std::string_view name) const {
+  for (const auto& f : fields)
+    if (name == f.name) return &f;
+  return nullptr;
+}
+
+namespace {
+
+using store::Value;
+
+std::string& TextAt(CKtRSet& r, const KtField& f) { return *static_cast<std::string*>(f.address(r)); }
+long& LongAt(CKtRSet& r, const KtField& f) { return *static_cast<long*>(f.address(r)); }
+CDBetrag& BetragAt(CKtRSet& r, const KtField& f) { return *static_cast<CDBetrag*>(f.address(r)); }
+
+bool IsEmptyValue(const Value& v) {
+  if (auto* i = std::get_if<std::int64_t>(&v)) return *i == 0;
+  return store::ValueText(v).find_first_not_of(' ') == std::string::npos;
+}
+
+std::string Join(const std::vector<std::string>& parts, const char* sep) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+store::Value CKtRSet::GetValue(const KtField& f) {
+  switch (f.type) {
+    case KtFieldType::Text: return TextAt(*this, f);
+    case KtFieldType::Long: return static_cast<std::int64_t>(LongAt(*this, f));
+    case KtFieldType::Betrag: return BetragAt(*this, f).ToDb();
+  }
+  return {};
+}
+
+void CKtRSet::SetValue(const KtField& f, const store::Value& v) {
+  switch (f.type) {
+    case KtFieldType::Text: TextAt(*this, f) = store::ValueText(v); break;
+    case KtFieldType::Long: LongAt(*this, f) = static_cast<long>(store::ValueInt(v)); break;
+    case KtFieldType::Betrag:
+      if (!BetragAt(*this, f).FromDb(store::ValueText(v))) BetragAt(*this, f) = CDBetrag();
+      break;
+  }
+}
+
+std::string CKtRSet::GetText(std::string_view name) {
+  const KtField* f = m_table->Find(name);
+  return f ? store::ValueText(GetValue(*f)) : std::string();
+}
+
+bool CKtRSet::SetText(std::string_view name, const std::string& value) {
+  const KtField* f = m_table->Find(name);
+  if (!f) return false;
+  SetValue(*f, value);
+  return true;
+}
+
+void CKtRSet::ClearAll() {
+  for (const auto& f : m_table->fields) SetValue(f, Value{});
+  m_rows.clear();
+  m_haveResult = false;
+  m_pos = 0;
+  m_rowId = m_rowVer = m_joinId = m_joinVer = 0;
+}
+
+void CKtRSet::ClearKey() {
+  for (const KtField* f : KeyFields(m_key)) SetValue(*f, Value{});
+}
+
+int CKtRSet::SetKey(int key, bool descending) {
+  if (key < 1 || key > static_cast<int>(m_table->keys.size())) return kKtInvalid;
+  m_key = key;
+  m_descending = descending;
+  return kKtOk;
+}
+
+std::vector<const KtField*> CKtRSet::KeyFields(int key) const {
+  std::vector<const KtField*> out;
+  if (key < 1 || key > static_cast<int>(m_table->keys.size())) return out;
+  for (const auto& name : m_table->keys[static_cast<size_t>(key - 1)])
+    if (const KtField* f = m_table->Find(name)) out.push_back(f);
+  return out;
+}
+
+std::string CKtRSet::Column(const KtField& f) const { return std::string(f.part == 0 ? "m." : "j.") + f.name; }
+
+std::string CKtRSet::SelectSql() const {
+  bool joined = !m_table->joinTable.empty();
+  std::string sql = joined ? "SELECT m.id, m.rowver, j.id, j.rowver" : "SELECT m.id, m.rowver, NULL, NULL";
+  for (const auto& f : m_table->fields) sql += ", " + Column(f);
+  sql += " FROM " + m_table->table + " m";
+  if (joined) sql += " LEFT JOIN " + m_table->joinTable + " j ON j." + m_table->joinColumn + " = m." + m_table->link;
+  return sql;
+}
+
+int CKtRSet::Fail(const support::Error& error, int fallback) {
+  m_lastError = error.message;
+  switch (error.code) {
+    case support::Errc::Busy: return kKtLocked;
+    case support::Errc::AccessDenied: return kKtReadOnly;
+    case support::Errc::Conflict: return fallback == kKtIoError ? kKtDuplicate : fallback;
+    default: return kKtIoError;
+  }
+}
+
+int CKtRSet::Fetch(const std::string& condition, const std::vector<Value>& args, int key, bool descending) {
+  m_rows.clear();
+  m_pos = 0;
+  m_haveResult = true;
+  store::Connection* c = m_db->Connection();
+  if (!c) {
+    m_lastError = "database not open";
+    return kKtInvalid;
+  }
+  std::string sql = SelectSql();
+  if (!condition.empty()) sql += " WHERE " + condition;
+  std::vector<std::string> order;
+  for (const KtField* f : KeyFields(key)) order.push_back(Column(*f) + (descending ? " DESC" : ""));
+  order.push_back(descending ? "m.id DESC" : "m.id");
+  sql += " ORDER BY " + Join(order, ", ");
+  auto rows = store::Query(*c, sql, args);
+  if (!rows) return Fail(rows.error(), kKtIoError);
+  m_rows = std::move(*rows);
+  if (m_rows.empty()) return kKtNotFound;
+  Load(m_rows[0]);
+  return kKtOk;
+}
+
+void CKtRSet::Load(const store::Row& row) {
+  m_rowId = store::ValueInt(row[0]);
+  m_rowVer = store::ValueInt(row[1]);
+  m_joinId = store::ValueInt(row[2]);
+  m_joinVer = store::ValueInt(row[3]);
+  for (size_t i = 0; i < m_table->fields.size(); ++i) SetValue(m_table->fields[i], row[i + 4]);
+}
+
+int CKtRSet::GetByKey(int key, int mode) {
+  auto fields = KeyFields(key);
+  if (fields.empty()) return kKtInvalid;
+  std::vector<std::string> terms;
+  std::vector<Value> args;
+  switch (mode) {
+    case kKtExact:
+      for (const KtField* f : fields) {
+        terms.push_back(Column(*f) + " = ?");
+        args.push_back(GetValue(*f));
+      }
+      break;
+    case kKtLeading:
+      for (const KtField* f : fields) {
+        Value v = GetValue(*f);
+        if (IsEmptyValue(v)) break;
+        terms.push_back(Column(*f) + " = ?");
+        args.push_back(std::move(v));
+      }
+      break;
+    case kKtFrom: {
+      std::vector<std::string> cols, marks;
+      for (const KtField* f : fields) {
+        cols.push_back(Column(*f));
+        marks.push_back("?");
+        args.push_back(GetValue(*f));
+      }
+      terms.push_back("(" + Join(cols, ", ") + ") >= (" + Join(marks, ", ") + ")");
+      break;
+    }
+    default: return kKtInvalid;
+  }
+  return Fetch(Join(terms, " AND "), args, key, false);
+}
+
+int CKtRSet::GetAll() { return Fetch({}, {}, m_key, m_descending); }
+
+int CKtRSet::Select(const std::string& condition, const std::vector<Value>& args, int key, bool descending) {
+  if (key == 0) return Fetch(condition, args, m_key, m_descending);
+  return Fetch(condition, args, key, descending);
+}
+
+int CKtRSet::Next() {
+  if (!m_haveResult) return kKtNoCurrent;
+  if (m_pos + 1 >= m_rows.size()) return kKtEndOfFile;
+  Load(m_rows[++m_pos]);
+  return kKtOk;
+}
+
+int CKtRSet::Writable() {
+  if (!m_db->Connection()) {
+    m_lastError = "database not open";
+    return kKtInvalid;
+  }
+  if (m_db->IsReadOnly() || m_db->Connection()->ReadOnly()) {
+    m_lastError = "read-only database handle";
+    return kKtReadOnly;
+  }
+  return kKtOk;
+}
+
+int CKtRSet::Write(const std::string& user) {
+  if (int st = Writable()) return st;
+  store::Connection& c = *m_db->Connection();
+  store::Transaction tx(c);
+  if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
+
+  std::int64_t joinId = 0, joinVer = 0;
+  if (!m_table->joinTable.empty()) {
+    std::vector<std::string> cols{m_table->joinColumn}, marks{"?"};
+    std::vector<Value> args{GetValue(*m_table->Find(m_table->link))};
+    for (const auto& f : m_table->fields) {
+      if (f.part != 1) continue;
+      cols.push_back(f.name);
+      marks.push_back("?");
+      args.push_back(GetValue(f));
+    }
+    auto rows = store::Query(c, "INSERT INTO " + m_table->joinTable + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") +
+                                    ") RETURNING id, rowver", args);
+    if (!rows) return Fail(rows.error(), kKtIoError);
+    joinId = store::ValueInt((*rows)[0][0]);
+    joinVer = store::ValueInt((*rows)[0][1]);
+  }
+  std::vector<std::string> cols{"changed_by"}, marks{"?"};
+  std::vector<Value> args{user};
+  for (const auto& f : m_table->fields) {
+    if (f.part != 0) continue;
+    cols.push_back(f.name);
+    marks.push_back("?");
+    args.push_back(GetValue(f));
+  }
+  auto rows = store::Query(c, "INSERT INTO " + m_table->table + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") +
+                                  ") RETURNING id, rowver", args);
+  if (!rows) return Fail(rows.error(), kKtIoError);
+  if (auto st = tx.Commit(); !st) return Fail(st.error(), kKtIoError);
+  m_rowId = store::ValueInt((*rows)[0][0]);
+  m_rowVer = store::ValueInt((*rows)[0][1]);
+  m_joinId = joinId;
+  m_joinVer = joinVer;
+  return kKtOk;
+}
+
+// Updates (or, when missing, inserts) the joined row of a composite class
+// inside the caller's transaction; sets m_joinId/m_joinVer on success.
+int CKtRSet::StoreJoined(bool onlyUnchanged, const std::string& user) {
+  store::Connection& c = *m_db->Connection();
+  Value link = GetValue(*m_table->Find(m_table->link));
+  std::vector<std::string> sets{"rowver = rowver + 1"};
+  std::vector<Value> args;
+  for (const auto& f : m_table->fields) {
+    if (f.part != 1) continue;
+    sets.push_back(std::string(f.name) + " = ?");
+    args.push_back(GetValue(f));
+  }
+  std::string sql = "UPDATE " + m_table->joinTable + " SET " + Join(sets, ", ");
+  if (onlyUnchanged && m_joinId != 0) {
+    sql += " WHERE id = ? AND rowver = ?";
+    args.push_back(m_joinId);
+    args.push_back(m_joinVer);
+  } else {
+    sql += " WHERE " + m_table->joinColumn + " = ?";
+    args.push_back(link);
+  }
+  auto rows = store::Query(c, sql + " RETURNING id, rowver", args);
+  if (!rows) return Fail(rows.error(), kKtIoError);
+  if (rows->empty()) {
+    if (onlyUnchanged && m_joinId != 0) {
+      m_lastError = "the address was changed by someone else";
+      return kKtConflict;
+    }
+    if (IsEmptyValue(link)) {
+      m_joinId = m_joinVer = 0;
+      return kKtOk;  // no address named: nothing to store
+    }
+    std::vector<std::string> cols{m_table->joinColumn}, marks{"?"};
+    std::vector<Value> ins{link};
+    for (const auto& f : m_table->fields) {
+      if (f.part != 1) continue;
+      cols.push_back(f.name);
+      marks.push_back("?");
+      ins.push_back(GetValue(f));
+    }
+    rows = store::Query(c, "INSERT INTO " + m_table->joinTable + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") +
+                               ") RETURNING id, rowver", ins);
+    if (!rows) return Fail(rows.error(), kKtIoError);
+  }
+  (void)user;
+  m_joinId = store::ValueInt((*rows)[0][0]);
+  m_joinVer = store::ValueInt((*rows)[0][1]);
+  return kKtOk;
+}
+
+int CKtRSet::Rewrite(const std::string& user) {
+  if (int st = Writable()) return st;
+  store::Connection& c = *m_db->Connection();
+  std::vector<std::string> sets{"rowver = rowver + 1", "changed_by = ?"};
+  std::vector<Value> args{user};
+  for (const auto& f : m_table->fields) {
+    if (f.part != 0) continue;
+    sets.push_back(std::string(f.name) + " = ?");
+    args.push_back(GetValue(f));
+  }
+  std::vector<std::string> where;
+  for (const KtField* f : KeyFields(1)) {
+    where.push_back(std::string(f->name) + " = ?");
+    args.push_back(GetValue(*f));
+  }
+  std::int64_t saveJoinId = m_joinId, saveJoinVer = m_joinVer;
+  store::Transaction tx(c);
+  if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
+  auto rows = store::Query(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE " + Join(where, " AND ") +
+                                  " RETURNING id, rowver", args);
+  if (!rows) return Fail(rows.error(), kKtIoError);
+  if (rows->empty()) {
+    m_lastError = "no record with this key";
+    return kKtNotFound;
+  }
+  if (!m_table->joinTable.empty()) {
+    if (int st = StoreJoined(false, user)) {
+      m_joinId = saveJoinId;
+      m_joinVer = saveJoinVer;
+      return st;
+    }
+  }
+  if (auto st = tx.Commit(); !st) {
+    m_joinId = saveJoinId;
+    m_joinVer = saveJoinVer;
+    return Fail(st.error(), kKtIoError);
+  }
+  m_rowId = store::ValueInt((*rows)[0][0]);
+  m_rowVer = store::ValueInt((*rows)[0][1]);
+  return kKtOk;
+}
+
+int CKtRSet::SafeRewrite() {
+  if (int st = Writable()) return st;
+  if (m_rowId == 0) {
+    m_lastError = "no record read";
+    return kKtNoCurrent;
+  }
+  store::Connection& c = *m_db->Connection();
+  std::vector<std::string> sets{"rowver = rowver + 1"};
+  std::vector<Value> args;
+  for (const auto& f : m_table->fields) {
+    if (f.part != 0) continue;
+    sets.push_back(std::string(f.name) + " = ?");
+    args.push_back(GetValue(f));
+  }
+  args.push_back(m_rowId);
+  args.push_back(m_rowVer);
+  std::int64_t saveJoinId = m_joinId, saveJoinVer = m_joinVer;
+  store::Transaction tx(c);
+  if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
+  auto rows = store::Query(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE id = ? AND rowver = ? RETURNING rowver", args);
+  if (!rows) return Fail(rows.error(), kKtIoError);
+  if (rows->empty()) {
+    auto still = store::Query(c, "SELECT 1 FROM " + m_table->table + " WHERE id = ?", {m_rowId});
+    if (!still) return Fail(still.error(), kKtIoError);
+    m_lastError = still->empty() ? "the record was deleted" : "the record was changed by someone else";
+    return still->empty() ? kKtNotFound : kKtConflict;
+  }
+  if (!m_table->joinTable.empty()) {
+    if (int st = StoreJoined(true, {})) {
+      m_joinId = saveJoinId;
+      m_joinVer = saveJoinVer;
+      return st;
+    }
+  }
+  if (auto st = tx.Commit(); !st) {
+    m_joinId = saveJoinId;
+    m_joinVer = saveJoinVer;
+    return Fail(st.error(), kKtIoError);
+  }
+  m_rowVer = store::ValueInt((*rows)[0][0]);
+  return kKtOk;
+}
+
+int CKtRSet::Delete() {
+  if (int st = Writable()) return st;
+  std::vector<std::string> where;
+  std::vector<Value> args;
+  for (const KtField* f : KeyFields(1)) {
+    where.push_back(std::string(f->name) + " = ?");
+    args.push_back(GetValue(*f));
+  }
+  auto changed = store::Execute(*m_db->Connection(), "DELETE FROM " + m_table->table + " WHERE " + Join(where, " AND "), args);
+  if (!changed) return Fail(changed.error(), kKtIoError);
+  if (*changed == 0) {
+    m_lastError = "no record with this key";
+    return kKtNotFound;
+  }
+  m_rowId = m_rowVer = 0;
+  return kKtOk;
+}

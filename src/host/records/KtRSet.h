@@ -1,0 +1,169 @@
+// CKtRSet: the record-set base of every record class (CZPat, CZAdr, ...).
+//
+// Use, in order: construct on a handle (dbDatabase or dbDatabaseRO);
+// optionally SetForwardOnly / SetOpenType; ClearAll or ClearKey, assign the
+// key fields (or SetKey to pick the key); GetByK1..GetByK4(mode) or GetAll;
+// then Next through the hits. Write inserts, Rewrite updates, SafeRewrite
+// updates only an unchanged row, Delete removes.
+//
+// Every class describes itself with a KtTable: its table, its fields (name,
+// type, member) and up to four keys. SQL is built from that table alone and
+// every value is bound, so the same description serves binding, the schema
+// check and data export.
+//
+// A composite class (CZPatAdr, CZPersonalAdr, CZMandantAdr) reads its main
+// table joined with the address table (LEFT JOIN: a missing address reads as
+// empty fields). Its stores write both rows in one transaction; Delete
+// removes only the main row, because an address may be shared.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/records/Betrag.h"
+#include "host/records/KtDatabase.h"
+#include "store/Sql.h"
+
+class CKtRSet;
+
+// Status codes of every record operation (0 = success).
+constexpr int kKtOk = 0;
+constexpr int kKtInvalid = 1;     // invalid call: no such key or mode, closed handle
+constexpr int kKtIoError = 2;     // the database failed
+constexpr int kKtNotFound = 4;    // no record matches / the record to change is gone
+constexpr int kKtDuplicate = 5;   // Write: a record with this first key exists
+constexpr int kKtNoCurrent = 8;   // Next / SafeRewrite without a record read before
+constexpr int kKtEndOfFile = 9;   // Next: no further hit
+constexpr int kKtReadOnly = 46;   // a store on the read-only handle
+constexpr int kKtConflict = 80;   // SafeRewrite: changed by someone else since read
+constexpr int kKtLocked = 85;     // the database stayed locked beyond the busy time-out
+
+// Match modes of GetByK1..GetByK4:
+//   0 exact:      every field of the key equals the member's value;
+//   1 leading:    the leading key fields up to the first empty one are equal
+//                 (all records when the first is empty);
+//   2 from:       the first record whose key is greater than or equal to
+//                 the members' key (compared field by field as bytes) and
+//                 every record after it; browsing from a start, and with
+//                 cleared key fields the whole table.
+// Hits come in key order (ties in insertion order); Next walks them.
+constexpr int kKtExact = 0;
+constexpr int kKtLeading = 1;
+constexpr int kKtFrom = 2;
+
+enum class KtFieldType { Text, Long, Betrag };
+
+struct KtField {
+  const char* name;  // column name: the member's name without "m_"
+  KtFieldType type;
+  void* (*address)(CKtRSet&);
+  int part;  // 0: the class's own table, 1: the joined table
+};
+
+struct KtTable {
+  std::string table;
+  std::vector<KtField> fields;
+  std::vector<std::vector<std::string>> keys;  // key 1..4 (field names); key 1 is unique
+  // Composite classes: the joined table, its key column, and the field of
+  // the own table that holds that key.
+  std::string joinTable;
+  std::string joinColumn;
+  std::string link;
+
+  const KtField* Find(std::string_view name) const;
+};
+
+class CKtRSet {
+ public:
+  CKtRSet(CKtDatabase& db, const KtTable& table) : m_db(&db), m_table(&table) {}
+  virtual ~CKtRSet() = default;
+
+  const KtTable& Table() const { return *m_table; }
+  CKtDatabase& Database() const { return *m_db; }
+
+  // Accepted for the host's sake; every result is read completely, so
+  // neither changes what a record set does.
+  void SetForwardOnly(bool forwardOnly) { m_forwardOnly = forwardOnly; }
+  void SetOpenType(int type, bool flag) { m_openType = type; m_openFlag = flag; }
+
+  // Empties every field and forgets the current result.
+  void ClearAll();
+  // Empties the fields of the current key (SetKey; key 1 by default).
+  void ClearKey();
+  // Picks the key for GetAll, Get and ClearKey; descending orders GetAll
+  // from the last record. Returns kKtInvalid for a key the class lacks.
+  int SetKey(int key, bool descending = false);
+  int GetKey() const { return m_key; }
+
+  int GetByK1(int mode = kKtExact) { return GetByKey(1, mode); }
+  int GetByK2(int mode = kKtExact) { return GetByKey(2, mode); }
+  int GetByK3(int mode = kKtExact) { return GetByKey(3, mode); }
+  int GetByK4(int mode = kKtExact) { return GetByKey(4, mode); }
+  int Get(int mode = kKtExact) { return GetByKey(m_key, mode); }
+  int GetByKey(int key, int mode);
+  // Every record, in the order of the current key. kKtNotFound when empty.
+  int GetAll();
+  // The next hit: kKtEndOfFile after the last, kKtNoCurrent without a read.
+  int Next();
+  // Number of hits of the last read.
+  long AnzHits() const { return static_cast<long>(m_rows.size()); }
+
+  // Inserts the record (user: who stored it). kKtDuplicate when the first
+  // key exists: then the caller may Rewrite.
+  int Write(const std::string& user = {});
+  // Updates the record whose first key equals the members'. kKtNotFound
+  // when there is none.
+  int Rewrite(const std::string& user = {});
+  // Updates the row read or written last, but only when nobody changed it
+  // since: kKtConflict (nothing stored) when someone did, kKtNotFound when it
+  // was deleted, kKtNoCurrent without a read.
+  int SafeRewrite();
+  // Deletes the record whose first key equals the members'.
+  int Delete();
+
+  // The message of the last failure (UTF-8), for traces.
+  const std::string& LastError() const { return m_lastError; }
+
+  // Generic field access (export, import, tests).
+  store::Value GetValue(const KtField& field);
+  void SetValue(const KtField& field, const store::Value& value);
+  std::string GetText(std::string_view fieldName);
+  bool SetText(std::string_view fieldName, const std::string& value);
+
+ protected:
+  // Reads with a condition of the class's own (column names qualified with
+  // "m." for the own and "j." for the joined table), ordered by key (0: the
+  // current key and direction). Next walks the hits.
+  int Select(const std::string& condition, const std::vector<store::Value>& args, int key = 0, bool descending = false);
+
+ private:
+  int Fetch(const std::string& condition, const std::vector<store::Value>& args, int key, bool descending);
+  void Load(const store::Row& row);
+  int Fail(const support::Error& error, int fallback);
+  int Writable();
+  int StoreJoined(bool onlyUnchanged, const std::string& user);
+  std::string SelectSql() const;
+  std::string Column(const KtField& f) const;
+  std::vector<const KtField*> KeyFields(int key) const;
+
+  CKtDatabase* m_db;
+  const KtTable* m_table;
+  bool m_forwardOnly = false;
+  int m_openType = 0;
+  bool m_openFlag = false;
+  int m_key = 1;
+  bool m_descending = false;
+  bool m_haveResult = false;
+  std::vector<store::Row> m_rows;
+  size_t m_pos = 0;
+  std::int64_t m_rowId = 0, m_rowVer = 0, m_joinId = 0, m_joinVer = 0;
+  std::string m_lastError;
+};
+
+// Field-table helpers for the record classes' units.
+#define KT_FIELD(R, member, type, part) \
+  KtField { #member, type, [](CKtRSet& r) -> void* { return &static_cast<R&>(r).m_##member; }, part }
+#define KT_TEXT(R, member, part) KT_FIELD(R, member, KtFieldType::Text, part)
+#define KT_LONG(R, member, part) KT_FIELD(R, member, KtFieldType::Long, part)
+#define KT_BETRAG(R, member, part) KT_FIELD(R, member, KtFieldType::Betrag, part)

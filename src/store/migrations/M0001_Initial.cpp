@@ -1,0 +1,396 @@
+// The first schema of the practice database: one table per record class of
+// the data library. Every table has a row id, a row version (raised by every
+// update; the optimistic check of SafeRewrite compares it) and the user of
+// the last change. Field columns are text, never NULL (an empty text means
+// "not set", as in the host); the first key of a table is unique.
+#include "store/Migrations.h"
+
+MOX_STORE_MIGRATION(1, "initial", R"SQL(
+CREATE TABLE pat (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PatNr TEXT NOT NULL DEFAULT '',
+  PId TEXT NOT NULL DEFAULT '',
+  LfdNr TEXT NOT NULL DEFAULT '',
+  AdrNr TEXT NOT NULL DEFAULT '',
+  ArbgAdrNr TEXT NOT NULL DEFAULT '',
+  LebId TEXT NOT NULL DEFAULT '',
+  MdId TEXT NOT NULL DEFAULT '',
+  ArchivPatNr TEXT NOT NULL DEFAULT '',
+  Info TEXT NOT NULL DEFAULT '',
+  Aufnahme TEXT NOT NULL DEFAULT '',
+  Tavro TEXT NOT NULL DEFAULT '',
+  TavroStatus TEXT NOT NULL DEFAULT '',
+  QuilonUID TEXT NOT NULL DEFAULT '',
+  QuilonStatus TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX pat_k1 ON pat (PatNr);
+CREATE INDEX pat_k2 ON pat (ArchivPatNr);
+CREATE INDEX pat_k3 ON pat (PId);
+CREATE INDEX pat_k4 ON pat (AdrNr);
+CREATE TABLE adr (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  AdrNr TEXT NOT NULL DEFAULT '',
+  Name TEXT NOT NULL DEFAULT '',
+  Vorname TEXT NOT NULL DEFAULT '',
+  Titel TEXT NOT NULL DEFAULT '',
+  NamensVorsatz TEXT NOT NULL DEFAULT '',
+  NamensZusatz TEXT NOT NULL DEFAULT '',
+  Anrede TEXT NOT NULL DEFAULT '',
+  Geschlecht TEXT NOT NULL DEFAULT '',
+  GebDatum TEXT NOT NULL DEFAULT '',
+  Strasse TEXT NOT NULL DEFAULT '',
+  PLZ TEXT NOT NULL DEFAULT '',
+  Ort TEXT NOT NULL DEFAULT '',
+  Land TEXT NOT NULL DEFAULT '',
+  Postfach TEXT NOT NULL DEFAULT '',
+  Beruf TEXT NOT NULL DEFAULT '',
+  Name2 TEXT NOT NULL DEFAULT '',
+  TelPrivat TEXT NOT NULL DEFAULT '',
+  TelGeschaeft TEXT NOT NULL DEFAULT '',
+  TelMobil TEXT NOT NULL DEFAULT '',
+  Fax TEXT NOT NULL DEFAULT '',
+  EMail TEXT NOT NULL DEFAULT '',
+  Bemerkung TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX adr_k1 ON adr (AdrNr);
+CREATE INDEX adr_k2 ON adr (Name, Vorname);
+CREATE INDEX adr_k3 ON adr (PLZ, Name);
+CREATE INDEX adr_k4 ON adr (GebDatum);
+CREATE TABLE patinfo (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PatNr TEXT NOT NULL DEFAULT '',
+  InfoArt TEXT NOT NULL DEFAULT '',
+  Text TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX patinfo_k1 ON patinfo (PatNr, InfoArt);
+CREATE TABLE plan (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PatNr TEXT NOT NULL DEFAULT '',
+  LfdPlan TEXT NOT NULL DEFAULT '',
+  PlanArt TEXT NOT NULL DEFAULT '',
+  LebId TEXT NOT NULL DEFAULT '',
+  MdId TEXT NOT NULL DEFAULT '',
+  Datum TEXT NOT NULL DEFAULT '',
+  Bezeichnung TEXT NOT NULL DEFAULT '',
+  Betrag TEXT NOT NULL DEFAULT '',
+  EBZStatus TEXT NOT NULL DEFAULT '',
+  EBZSendedatum TEXT NOT NULL DEFAULT '',
+  EBZAntwortdatum TEXT NOT NULL DEFAULT '',
+  EBZLock TEXT NOT NULL DEFAULT '',
+  AntragsNummer TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX plan_k1 ON plan (PatNr, LfdPlan);
+CREATE INDEX plan_k2 ON plan (LebId, Datum);
+CREATE INDEX plan_k3 ON plan (AntragsNummer);
+CREATE TABLE ebz (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PatNr TEXT NOT NULL DEFAULT '',
+  LfdPlan TEXT NOT NULL DEFAULT '',
+  LfdNr TEXT NOT NULL DEFAULT '',
+  Datum TEXT NOT NULL DEFAULT '',
+  SignaturDatum TEXT NOT NULL DEFAULT '',
+  SendeDatum TEXT NOT NULL DEFAULT '',
+  DokumentDatum TEXT NOT NULL DEFAULT '',
+  Art TEXT NOT NULL DEFAULT '',
+  Bezug TEXT NOT NULL DEFAULT '',
+  AntwortKz TEXT NOT NULL DEFAULT '',
+  AntragsNummer TEXT NOT NULL DEFAULT '',
+  IkNummer TEXT NOT NULL DEFAULT '',
+  Pid TEXT NOT NULL DEFAULT '',
+  ErhaltTime TEXT NOT NULL DEFAULT '',
+  Stoerung TEXT NOT NULL DEFAULT '',
+  KasBehWechsel TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX ebz_k1 ON ebz (PatNr, LfdPlan, LfdNr);
+CREATE INDEX ebz_k2 ON ebz (AntragsNummer);
+CREATE TABLE vdesc (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PatNr TEXT NOT NULL DEFAULT '',
+  LfdNr TEXT NOT NULL DEFAULT '',
+  GueltigAb TEXT NOT NULL DEFAULT '',
+  GueltigBis TEXT NOT NULL DEFAULT '',
+  KasNr TEXT NOT NULL DEFAULT '',
+  KasName TEXT NOT NULL DEFAULT '',
+  IkNummer TEXT NOT NULL DEFAULT '',
+  VersNr TEXT NOT NULL DEFAULT '',
+  VStatus TEXT NOT NULL DEFAULT '',
+  VersArt TEXT NOT NULL DEFAULT '',
+  PersGruppe TEXT NOT NULL DEFAULT '',
+  KartenArt TEXT NOT NULL DEFAULT '',
+  EinleseDatum TEXT NOT NULL DEFAULT '',
+  KartenDaten TEXT NOT NULL DEFAULT '',
+  EGKDaten TEXT NOT NULL DEFAULT '',
+  Privat TEXT NOT NULL DEFAULT '',
+  PKVKASNAME TEXT NOT NULL DEFAULT '',
+  PKVKASNR TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX vdesc_k1 ON vdesc (PatNr, LfdNr);
+CREATE INDEX vdesc_k2 ON vdesc (PatNr, GueltigAb);
+CREATE INDEX vdesc_k3 ON vdesc (IkNummer);
+CREATE TABLE ktraeger (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  IkNummer TEXT NOT NULL DEFAULT '',
+  KasNr TEXT NOT NULL DEFAULT '',
+  Name TEXT NOT NULL DEFAULT '',
+  KurzName TEXT NOT NULL DEFAULT '',
+  Strasse TEXT NOT NULL DEFAULT '',
+  PLZ TEXT NOT NULL DEFAULT '',
+  Ort TEXT NOT NULL DEFAULT '',
+  KimAdresse TEXT NOT NULL DEFAULT '',
+  EBZTeilnahme TEXT NOT NULL DEFAULT '',
+  Kategorie TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX ktraeger_k1 ON ktraeger (IkNummer);
+CREATE INDEX ktraeger_k2 ON ktraeger (KasNr);
+CREATE INDEX ktraeger_k3 ON ktraeger (Name);
+CREATE TABLE moxkas (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  KasNr TEXT NOT NULL DEFAULT '',
+  IkNummer TEXT NOT NULL DEFAULT '',
+  Name TEXT NOT NULL DEFAULT '',
+  KasArt TEXT NOT NULL DEFAULT '',
+  Ort TEXT NOT NULL DEFAULT '',
+  GueltigAb TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX moxkas_k1 ON moxkas (KasNr);
+CREATE INDEX moxkas_k2 ON moxkas (IkNummer);
+CREATE TABLE leb (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  LebId TEXT NOT NULL DEFAULT '',
+  GueltigAb TEXT NOT NULL DEFAULT '',
+  PersNr TEXT NOT NULL DEFAULT '',
+  MdIdK TEXT NOT NULL DEFAULT '',
+  MdIdP TEXT NOT NULL DEFAULT '',
+  ZANr TEXT NOT NULL DEFAULT '',
+  LANR TEXT NOT NULL DEFAULT '',
+  Aktiv TEXT NOT NULL DEFAULT '',
+  Fachgebiet TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX leb_k1 ON leb (LebId, GueltigAb);
+CREATE INDEX leb_k2 ON leb (PersNr);
+CREATE INDEX leb_k3 ON leb (ZANr);
+CREATE TABLE lblock (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PatNr TEXT NOT NULL DEFAULT '',
+  LfdPlan TEXT NOT NULL DEFAULT '',
+  LfdLBlock TEXT NOT NULL DEFAULT '',
+  LebId TEXT NOT NULL DEFAULT '',
+  Datum TEXT NOT NULL DEFAULT '',
+  Art TEXT NOT NULL DEFAULT '',
+  Bezeichnung TEXT NOT NULL DEFAULT '',
+  Betrag TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX lblock_k1 ON lblock (PatNr, LfdPlan, LfdLBlock);
+CREATE INDEX lblock_k2 ON lblock (LebId);
+CREATE TABLE personal (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PersNr TEXT NOT NULL DEFAULT '',
+  AdrNr TEXT NOT NULL DEFAULT '',
+  Mnemo TEXT NOT NULL DEFAULT '',
+  Fachgebiet TEXT NOT NULL DEFAULT '',
+  Aktiv TEXT NOT NULL DEFAULT '',
+  MdId TEXT NOT NULL DEFAULT '',
+  Funktion TEXT NOT NULL DEFAULT '',
+  Benutzer TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX personal_k1 ON personal (PersNr);
+CREATE INDEX personal_k2 ON personal (Mnemo);
+CREATE INDEX personal_k3 ON personal (Benutzer);
+CREATE TABLE praxis (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PraxisId TEXT NOT NULL DEFAULT '',
+  AdrNr TEXT NOT NULL DEFAULT '',
+  Bezeichnung TEXT NOT NULL DEFAULT '',
+  KZV TEXT NOT NULL DEFAULT '',
+  KZVAbrNr TEXT NOT NULL DEFAULT '',
+  BSNR TEXT NOT NULL DEFAULT '',
+  ExternPraxisId TEXT NOT NULL DEFAULT '',
+  GematikMandantId TEXT NOT NULL DEFAULT '',
+  RAVIKV3LocationId TEXT NOT NULL DEFAULT '',
+  KimAdresse TEXT NOT NULL DEFAULT '',
+  QuilonDaten1 TEXT NOT NULL DEFAULT '',
+  QuilonDaten2 TEXT NOT NULL DEFAULT '',
+  QuilonDaten3 TEXT NOT NULL DEFAULT '',
+  QuilonDaten4 TEXT NOT NULL DEFAULT '',
+  QuilonDaten5 TEXT NOT NULL DEFAULT '',
+  QuilonDaten6 TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX praxis_k1 ON praxis (PraxisId);
+CREATE TABLE mandant (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  MdId TEXT NOT NULL DEFAULT '',
+  PraxisId TEXT NOT NULL DEFAULT '',
+  AdrNr TEXT NOT NULL DEFAULT '',
+  BankNr TEXT NOT NULL DEFAULT '',
+  AbrNr TEXT NOT NULL DEFAULT '',
+  KZVNr TEXT NOT NULL DEFAULT '',
+  Aktiv TEXT NOT NULL DEFAULT '',
+  Fachgebiet TEXT NOT NULL DEFAULT '',
+  Kuerzel TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX mandant_k1 ON mandant (MdId);
+CREATE INDEX mandant_k2 ON mandant (PraxisId, MdId);
+CREATE TABLE moxsystem (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  SystemId TEXT NOT NULL DEFAULT '',
+  KundenNr TEXT NOT NULL DEFAULT '',
+  PraxisId TEXT NOT NULL DEFAULT '',
+  MdId TEXT NOT NULL DEFAULT '',
+  QuilonGlobal TEXT NOT NULL DEFAULT '',
+  Demoversion TEXT NOT NULL DEFAULT '',
+  Schulversion TEXT NOT NULL DEFAULT '',
+  QuilonDaten1 TEXT NOT NULL DEFAULT '',
+  QuilonDaten2 TEXT NOT NULL DEFAULT '',
+  QuilonDaten3 TEXT NOT NULL DEFAULT '',
+  QuilonDaten4 TEXT NOT NULL DEFAULT '',
+  QuilonDaten5 TEXT NOT NULL DEFAULT '',
+  QuilonDaten6 TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX moxsystem_k1 ON moxsystem (SystemId);
+CREATE TABLE archiv (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PatNr TEXT NOT NULL DEFAULT '',
+  LfdNr TEXT NOT NULL DEFAULT '',
+  ArchivId TEXT NOT NULL DEFAULT '',
+  Referenz TEXT NOT NULL DEFAULT '',
+  Referenz20 TEXT NOT NULL DEFAULT '',
+  TypNr TEXT NOT NULL DEFAULT '',
+  Beschreibung TEXT NOT NULL DEFAULT '',
+  Datum TEXT NOT NULL DEFAULT '',
+  Text1 TEXT NOT NULL DEFAULT '',
+  Text2 TEXT NOT NULL DEFAULT '',
+  Dateiname TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX archiv_k1 ON archiv (PatNr, LfdNr);
+CREATE INDEX archiv_k2 ON archiv (PatNr, Datum, LfdNr);
+CREATE INDEX archiv_k3 ON archiv (ArchivId);
+CREATE TABLE beh (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PatNr TEXT NOT NULL DEFAULT '',
+  Datum TEXT NOT NULL DEFAULT '',
+  LfdNr TEXT NOT NULL DEFAULT '',
+  Zahn TEXT NOT NULL DEFAULT '',
+  Leistung TEXT NOT NULL DEFAULT '',
+  Anzahl INTEGER NOT NULL DEFAULT 0,
+  LebId TEXT NOT NULL DEFAULT '',
+  Text TEXT NOT NULL DEFAULT '',
+  Betrag TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX beh_k1 ON beh (PatNr, Datum, LfdNr);
+CREATE INDEX beh_k2 ON beh (LebId, Datum);
+CREATE TABLE abefund (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  PatNr TEXT NOT NULL DEFAULT '',
+  Datum TEXT NOT NULL DEFAULT '',
+  LfdNr TEXT NOT NULL DEFAULT '',
+  Art TEXT NOT NULL DEFAULT '',
+  Befund TEXT NOT NULL DEFAULT '',
+  Text TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX abefund_k1 ON abefund (PatNr, Datum, LfdNr);
+CREATE TABLE go (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  GOArt TEXT NOT NULL DEFAULT '',
+  Nummer TEXT NOT NULL DEFAULT '',
+  GueltigAb TEXT NOT NULL DEFAULT '',
+  Text TEXT NOT NULL DEFAULT '',
+  Punkte INTEGER NOT NULL DEFAULT 0,
+  Betrag TEXT NOT NULL DEFAULT '',
+  UStKey TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX go_k1 ON go (GOArt, Nummer, GueltigAb);
+CREATE TABLE freitext (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  Art TEXT NOT NULL DEFAULT '',
+  Kuerzel TEXT NOT NULL DEFAULT '',
+  LfdNr TEXT NOT NULL DEFAULT '',
+  Text TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX freitext_k1 ON freitext (Art, Kuerzel, LfdNr);
+CREATE TABLE quamadoku (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  DokId TEXT NOT NULL DEFAULT '',
+  Titel TEXT NOT NULL DEFAULT '',
+  Art TEXT NOT NULL DEFAULT '',
+  Datei TEXT NOT NULL DEFAULT '',
+  Datum TEXT NOT NULL DEFAULT '',
+  PersNr TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX quamadoku_k1 ON quamadoku (DokId);
+CREATE INDEX quamadoku_k2 ON quamadoku (PersNr, Datum);
+CREATE TABLE bank (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  BankNr TEXT NOT NULL DEFAULT '',
+  AdrNr TEXT NOT NULL DEFAULT '',
+  BLZ TEXT NOT NULL DEFAULT '',
+  KontoNr TEXT NOT NULL DEFAULT '',
+  IBAN TEXT NOT NULL DEFAULT '',
+  BIC TEXT NOT NULL DEFAULT '',
+  Institut TEXT NOT NULL DEFAULT '',
+  Inhaber TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX bank_k1 ON bank (BankNr);
+CREATE INDEX bank_k2 ON bank (AdrNr);
+CREATE INDEX bank_k3 ON bank (IBAN);
+CREATE TABLE parpool (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  Gruppe TEXT NOT NULL DEFAULT '',
+  Kuerzel TEXT NOT NULL DEFAULT '',
+  Wert TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX parpool_k1 ON parpool (Gruppe, Kuerzel);
+CREATE INDEX parpool_k2 ON parpool (Kuerzel);
+CREATE TABLE progpool (
+  id INTEGER PRIMARY KEY,
+  rowver INTEGER NOT NULL DEFAULT 1,
+  changed_by TEXT NOT NULL DEFAULT '',
+  ProgNr INTEGER NOT NULL DEFAULT 0,
+  Benutzer TEXT NOT NULL DEFAULT '',
+  Stufe INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX progpool_k1 ON progpool (ProgNr, Benutzer);
+)SQL");
