@@ -1,10 +1,23 @@
 #include "HostSetup.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "host/HostServices.h"
+
 namespace cli {
 
 void InstallHostForCli(const GlobalOptions& options) {
   // Host seams (message boxes, dialog driver) are installed here as they arrive.
-  (void)options;
+  std::vector<host::BoxAnswer> answers;
+  std::string error;
+  if (!host::ParseAnswers(options.answers, answers, error)) std::exit(UsageError("--answers: " + error));
+  host::HostServices services = host::CurrentHost();
+  services.boxes = std::make_shared<host::ConsoleMessageBoxes>(std::cerr, std::move(answers), isatty(STDERR_FILENO) == 1);
+  host::SetHost(std::move(services));
 }
 
 }  // namespace cli

@@ -1,0 +1,54 @@
+// The trace facility: lines to "<log folder>\moxfremd.log" (GetMoxLogPath),
+// one line per call: "YYYY-MM-DD HH:MM:SS L<level> <category> <file>:<line> <text>".
+// Levels 1 (errors) to 3 (entry and exit lines); a line is written when its
+// level is at most the threshold: the workstation setting "TraceLevel"
+// (default 1; 0 writes nothing) or SetKtTraceLevel.
+//
+// Secrets never reach the file: every line passes MaskSecrets, which replaces
+// the value after a name that looks like a secret (containing "passw", "pwd",
+// "kennwort", "secret", "geheim", "token", "pin", "key", "schluessel",
+// "schlüssel", any case) written as name=value, name: value, name "value" or
+// <name>value</name> with "***". Callers still must not trace secrets on purpose.
+#pragma once
+#include <string>
+#include <string_view>
+
+void KtTrace(int level, const char* category, const char* file, int line, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 5, 6)))
+#endif
+    ;
+
+// Entry and exit lines (level 3): "-> CClass::Method(argument)" and
+// "<- CClass::Method(argument) = result".
+void KtTraceEnter(const char* category, const char* file, int line, const char* method, const std::string& argument);
+void KtTraceExit(const char* category, const char* file, int line, const char* method, const std::string& argument,
+                 const std::string& result);
+
+// Overrides the threshold for this process (-1: back to the setting).
+void SetKtTraceLevel(int level);
+int GetKtTraceLevel();
+
+// The masking rule above, on one text (CP1252).
+std::string MaskSecrets(std::string_view text);
+
+// Writes the entry line now and the exit line when the scope ends; the result
+// is what SetResult gave last (empty if never).
+class CKtTraceScope {
+ public:
+  CKtTraceScope(const char* category, const char* file, int line, const char* method, std::string argument);
+  ~CKtTraceScope();
+  void SetResult(std::string result) { m_result = std::move(result); }
+  CKtTraceScope(const CKtTraceScope&) = delete;
+  CKtTraceScope& operator=(const CKtTraceScope&) = delete;
+
+ private:
+  const char* m_category;
+  const char* m_file;
+  int m_line;
+  const char* m_method;
+  std::string m_argument;
+  std::string m_result;
+};
+
+#define MOX_TRACE(level, category, ...) KtTrace(level, category, __FILE__, __LINE__, __VA_ARGS__)

@@ -1,0 +1,41 @@
+#include "host/Workstation.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "compat/PathMap.h"
+#include "compat/Profile.h"
+#include "host/MsgBox.h"
+
+namespace {
+constexpr const char* kSection = "Workstation";
+}
+
+std::string GetMoxMachineParameter(const std::string& name, const std::string& defaultValue) {
+  auto value = compat::profile::ReadValue(kWorkstationIni, kSection, name);
+  return value ? *value : defaultValue;
+}
+
+support::Status SetMoxMachineParameter(const std::string& name, const std::string& value) {
+  // The settings file is the workstation's; its folder may not be there yet.
+  std::error_code ec;
+  std::filesystem::create_directories(compat::MapPath(kWorkstationIni).parent_path(), ec);
+  return compat::profile::WriteString(kWorkstationIni, kSection, name, value);
+}
+
+std::string GetWorkstation() {
+  std::string name = GetMoxMachineParameter("Name");
+  if (!name.empty()) return name;
+  std::ifstream in("/proc/sys/kernel/hostname");
+  std::getline(in, name);
+  if (auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
+  for (char& c : name) c = compat::ToUpperAnsi(c);
+  return name.empty() ? "MOX" : name;
+}
+
+std::string GetTerminalServer() {
+  std::string server = GetMoxMachineParameter("TerminalServer");
+  return server.empty() ? GetWorkstation() : server;
+}
+
+bool IsOnlineAllowed(int) { return GetMoxMachineParameter("OnlineAllowed", "1") != "0"; }

@@ -1,0 +1,23 @@
+// This workstation: its name, the terminal server it runs on, and its own
+// settings. The settings live in the INI file "C:\Mox\Workstation.ini" of the
+// workstation root, section [Workstation], one key per setting: the file is the
+// workstation's own (not shared through the database) and readable by people.
+// Settings read here: "Name", "TerminalServer", "OnlineAllowed", "TraceLevel",
+// "CrypticKey".
+#pragma once
+#include <string>
+
+#include "support/Result.h"
+
+inline constexpr const char* kWorkstationIni = "C:\\Mox\\Workstation.ini";
+
+// The workstation setting `name`, else `defaultValue` (CP1252).
+std::string GetMoxMachineParameter(const std::string& name, const std::string& defaultValue = "");
+support::Status SetMoxMachineParameter(const std::string& name, const std::string& value);
+
+// The workstation's name: the setting "Name", else the machine's host name in
+// capitals (as Windows reports computer names), else "MOX".
+std::string GetWorkstation();
+// The name of the terminal server the suite runs on: the setting
+// "TerminalServer", else the workstation's own name (not a terminal session).
+std::string GetTerminalServer();
