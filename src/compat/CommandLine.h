@@ -1,0 +1,24 @@
+// Splitting one Windows command line into arguments, by the rules every
+// Windows program's start-up code applies (CommandLineToArgvW):
+//  - argv[0], the program, runs to the next blank or tab; when it starts with a
+//    double quote it runs to the next double quote, and backslashes are plain.
+//  - later arguments are separated by blanks and tabs; double quotes switch
+//    quoting on and off and are removed; "" inside quotes is one literal quote;
+//  - 2n backslashes before a quote give n backslashes (the quote then acts as
+//    a quote), 2n+1 give n backslashes and a literal quote; backslashes not
+//    before a quote are plain.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace compat {
+
+// An empty or all-blank line gives no arguments.
+std::vector<std::string> CommandLineToArgv(std::string_view commandLine);
+
+// Quotes one argument (not argv[0]) so that CommandLineToArgv gives it back
+// unchanged; plain words stay as they are.
+std::string QuoteArgument(std::string_view arg);
+
+}  // namespace compat
