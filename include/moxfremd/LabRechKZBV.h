@@ -141,7 +141,8 @@ class CLabRechKZBV {
   // long practice prefix in out1..out3; six fields: the compact prefix in
   // out4. Both: patient number out5, plan kind out6, running plan number
   // out7, laboratory order number out8, check digit out9. Fields are assigned
-  // up to the first that fails; the check digit is not recomputed.
+  // one by one, the first that fails included; the check digit is not
+  // recomputed. Numeric means digits only and not empty.
   static bool TestAuftragsnummer(std::string nummer, std::string& out1, std::string& out2,
                                  std::string& out3, std::string& out4, std::string& out5,
                                  std::string& out6, std::string& out7, std::string& out8,

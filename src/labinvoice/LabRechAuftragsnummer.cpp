@@ -1,8 +1,33 @@
 // Order numbers of lab invoices: check digit, splitting, treatment blocks.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "host/KtText.h"
 #include "moxfremd/LabRechKZBV.h"
 #include "support/Atoi.h"
+
+namespace {
+
+// The tests of one field: numeric or not, and an exact length (0: any).
+struct Feld {
+  std::string* out;
+  bool numerisch;
+  size_t laenge;
+};
+
+bool Zuweisen(const std::vector<std::string>& felder, std::initializer_list<Feld> regeln) {
+  size_t i = 0;
+  for (const Feld& regel : regeln) {
+    const std::string& feld = felder[i++];
+    *regel.out = feld;
+    if (IsNumeric(feld) != regel.numerisch) return false;
+    if (regel.laenge != 0 && feld.size() != regel.laenge) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 char CLabRechKZBV::Pruefziffer(std::string_view text) {
   int summe = 0;
@@ -34,4 +59,22 @@ std::string CLabRechKZBV::APELfdNr2LfdLBlock(std::string_view lfdNr) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%3d", block);
   return buffer;
+}
+
+bool CLabRechKZBV::TestAuftragsnummer(std::string nummer, std::string& out1, std::string& out2,
+                                      std::string& out3, std::string& out4, std::string& out5,
+                                      std::string& out6, std::string& out7, std::string& out8,
+                                      std::string& out9) {
+  std::replace(nummer.begin(), nummer.end(), '*', '-');
+  const std::vector<std::string> felder = SeparatedStrToVec(nummer, '-');
+  if (felder.size() == 8) {
+    return Zuweisen(felder, {{&out1, true, 0}, {&out2, true, 0}, {&out3, true, 0},
+                             {&out5, true, 0}, {&out6, false, 0}, {&out7, true, 0},
+                             {&out8, true, 0}, {&out9, true, 0}});
+  }
+  if (felder.size() == 6) {
+    return Zuweisen(felder, {{&out4, true, 6}, {&out5, true, 0}, {&out6, false, 0},
+                             {&out7, true, 0}, {&out8, true, 0}, {&out9, true, 1}});
+  }
+  return false;
 }

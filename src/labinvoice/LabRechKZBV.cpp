@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "host/KtText.h"
 #include "labinvoice/LabRechRechnen.h"
 #include "support/Atoi.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 constexpr const char* kArtCodes[] = {"BEL", "NBL", "EDM", "MAT", "RBT"};
 
-bool IsBlankText(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-  });
-}
+bool IsBlankText(const std::string& text) { return Trim(text).empty(); }
 
 }  // namespace
 
