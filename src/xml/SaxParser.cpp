@@ -19,6 +19,10 @@ struct Run {
   bool cancelled = false;
   std::vector<SaxAttribute> attributes;  // reused between elements
 
+  // Also true after a validation error stopped the parser. (The element whose
+  // start tag broke a rule has been delivered already: the schema check runs
+  // after the sink saw it. Nothing after it is.)
+  bool Stopped() const { return cancelled || guard->Context()->disableSAX; }
   void Stop() {
     cancelled = true;
     xmlStopParser(guard->Context());
@@ -34,7 +38,7 @@ void OnStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const x
              int /*nbNamespaces*/, const xmlChar** /*namespaces*/, int nbAttributes,
              int /*nbDefaulted*/, const xmlChar** attrs) {
   auto* run = static_cast<Run*>(ctx);
-  if (run->cancelled) return;
+  if (run->Stopped()) return;
   run->attributes.resize(static_cast<std::size_t>(nbAttributes));
   for (int i = 0; i < nbAttributes; ++i) {
     const xmlChar** a = attrs + 5 * i;  // localname, prefix, URI, value, end
@@ -51,13 +55,13 @@ void OnStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const x
 
 void OnEnd(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
   auto* run = static_cast<Run*>(ctx);
-  if (run->cancelled) return;
+  if (run->Stopped()) return;
   if (!run->sink->EndElement(FromXml(uri), FromXml(localname), QName(prefix, localname))) run->Stop();
 }
 
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   auto* run = static_cast<Run*>(ctx);
-  if (run->cancelled) return;
+  if (run->Stopped()) return;
   if (!run->sink->Characters(FromXml(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len)))) {
     run->Stop();
   }
@@ -111,7 +115,10 @@ support::Status SaxParser::Run(Feed&& feed, bool forceUtf8, const char* url, Sax
   run.guard = &guard;
   bool stopSink = false;
   guard.onProblem = [&](const XmlProblem& p, bool fatal) {
-    if (!stopSink && !run.sink->Problem(p, fatal)) stopSink = true;
+    if (!stopSink && !run.sink->Problem(p, fatal)) {
+      stopSink = true;
+      if (guard.Context()) xmlStopParser(guard.Context());
+    }
   };
 
   // The first bytes go in with the context so the encoding is detected.

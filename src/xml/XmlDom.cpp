@@ -78,6 +78,7 @@ std::vector<Node> Node::SelectNodes(const std::string& xpath) const {
   xmlXPathContextPtr ctx = xmlXPathNewContext(m_doc.get());
   if (!ctx) return out;
   ctx->node = m_node;
+  ctx->error = [](void*, xmlErrorPtr) {};  // a bad expression selects nothing, quietly
   // Prefixes used in the document's root are usable in expressions.
   if (xmlNsPtr* list = xmlGetNsList(m_doc.get(), m_node)) {
     for (xmlNsPtr* ns = list; *ns; ++ns) {
