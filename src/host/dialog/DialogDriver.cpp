@@ -242,7 +242,8 @@ void CScriptedDialogDriver::Fail(CWPFMoxDialog& dialog, const DialogAction* acti
   std::string where = "dialog " + dialog.DialogName();
   if (action) {
     where = action->line > 0 ? "dialog script line " + std::to_string(action->line)
-                             : where + ", step '" + VerbOf(action->kind) + " " + support::AnsiToUtf8(action->name) + "'";
+                             : where + ", step '" + VerbOf(action->kind) +
+                                   (action->name.empty() ? "" : " " + support::AnsiToUtf8(action->name)) + "'";
   }
   std::string text = where + ": " + message;
   m_errors.push_back(text);
