@@ -17,6 +17,7 @@ void InstallHostForCli(const GlobalOptions& options) {
   if (!host::ParseAnswers(options.answers, answers, error)) std::exit(UsageError("--answers: " + error));
   host::HostServices services = host::CurrentHost();
   services.boxes = std::make_shared<host::ConsoleMessageBoxes>(std::cerr, std::move(answers), isatty(STDERR_FILENO) == 1);
+  services.dialogs = MakeCliDialogDriver(options.dialogScript);
   host::SetHost(std::move(services));
 }
 
