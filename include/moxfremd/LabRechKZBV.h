@@ -147,6 +147,15 @@ class CLabRechKZBV {
                                  std::string& out3, std::string& out4, std::string& out5,
                                  std::string& out6, std::string& out7, std::string& out8,
                                  std::string& out9);
+  // The order number of a laboratory order (patient number, running plan
+  // number, laboratory order number): practice prefix (compact, with the
+  // practice), patient number, plan kind, running plan number and laboratory
+  // order number joined by "-", blanks removed, check digit last. The running
+  // plan number "  0" means the orthodontic treatment block that belongs to
+  // the laboratory order number. Empty text (and a trace line) when a record
+  // is missing or the plan kind has no order number.
+  static std::string GetAuftragsnummer(const std::string& patNr, const std::string& lfdPlan,
+                                       const std::string& lfdNr);
   // The treatment-block number that belongs to a laboratory order number:
   // the first character dropped, the rest as an integer in "%3d".
   static std::string APELfdNr2LfdLBlock(std::string_view lfdNr);
@@ -186,6 +195,15 @@ class CLabRechKZBV {
   std::string AbrechnungsbereichText() const;
   // Index of a short code (exact match), or -1 when unknown.
   static int AbrechnungsbereichIndex(std::string_view kuerzel);
+
+  // The practice prefix of a mandant's order numbers, from the practice's
+  // association number (A), the digits of the mandant's billing number (B),
+  // the postcode of the mandant's address (C) and the practice id (D).
+  // Compact: last two of B, last two of C (and with bStrich last two of D and
+  // "-"), blanks as "0"; long: A "-" B "-" (and with bStrich D "-"), blanks
+  // removed. Empty text (and a trace line) when the mandant id is empty or a
+  // record is missing. Reads on the read-only database.
+  static std::string AuftragsnummerMandant(const std::string& mdId, bool bStrich, bool bKompakt);
 
   // STATE of an element's local name (exact, case-sensitive); 0 if unknown.
   static STATE Str2State(std::string_view name);
