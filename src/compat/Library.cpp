@@ -19,6 +19,8 @@ struct ModuleTag {
 
 namespace {
 
+constexpr std::uint32_t kErrorInvalidHandle = 6;
+
 std::mutex g_mutex;
 std::set<HMODULE> g_modules;
 thread_local std::string t_lastLoadError;
@@ -101,7 +103,7 @@ FARPROC GetProcAddress(HMODULE module, std::string_view procName) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_modules.count(module)) {
-      SetLastError(ERROR_INVALID_HANDLE);
+      SetLastError(kErrorInvalidHandle);
       return nullptr;
     }
   }
@@ -114,7 +116,7 @@ bool FreeLibrary(HMODULE module) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_modules.erase(module)) {
-      SetLastError(ERROR_INVALID_HANDLE);
+      SetLastError(kErrorInvalidHandle);
       return false;
     }
   }

@@ -18,10 +18,9 @@
 
 namespace compat {
 
-// Win32 error numbers set by LoadLibrary / GetProcAddress.
+// Win32 error numbers set by LoadLibrary / GetProcAddress (a bad handle: 6).
 constexpr std::uint32_t ERROR_MOD_NOT_FOUND = 126;
 constexpr std::uint32_t ERROR_PROC_NOT_FOUND = 127;
-constexpr std::uint32_t ERROR_INVALID_HANDLE = 6;
 
 class ILibraryLoader {
  public:

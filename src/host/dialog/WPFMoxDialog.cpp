@@ -40,9 +40,8 @@ const std::map<std::string, Handler, std::less<>>& FrameworkHandlers() {
 CWPFMoxDialog::CWPFMoxDialog(std::string markupPath, compat::HWND parent)
     : m_markupPath(std::move(markupPath)), m_parent(parent) {}
 
-CWPFMoxDialog::~CWPFMoxDialog() {
-  for (auto& [name, control] : m_controls) control->m_dialog = nullptr;
-}
+// The controls are members of the derived dialog and are gone by now: not touched here.
+CWPFMoxDialog::~CWPFMoxDialog() = default;
 
 std::string CWPFMoxDialog::DialogName() const {
   auto slash = m_markupPath.rfind('/');
