@@ -17,7 +17,11 @@ const KtTable& CZPlan::Description() {
       KT_TEXT(CZPlan, EBZSendedatum, 0),
       KT_TEXT(CZPlan, EBZAntwortdatum, 0),
       KT_TEXT(CZPlan, EBZLock, 0),
-      KT_TEXT(CZPlan, AntragsNummer, 0)};
+      KT_TEXT(CZPlan, AntragsNummer, 0),
+      KT_TEXT(CZPlan, PARCPTDatum, 0),
+      KT_TEXT(CZPlan, AntragsDatum, 0),
+      KT_TEXT(CZPlan, AntragsStatus, 0),
+      KT_TEXT(CZPlan, KFOAntragsDatum, 0)};
     t.keys = {{"PatNr", "LfdPlan"}, {"LebId", "Datum"}, {"AntragsNummer"}};
     return t;
   }();

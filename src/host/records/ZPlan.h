@@ -17,6 +17,7 @@ class CZPlan : public CKtRSet {
   void SetEBZAntwortdatum(const std::string& date) { m_EBZAntwortdatum = date; }
   void SetEBZLock(const std::string& lock) { m_EBZLock = lock; }
   const std::string& GetEBZLock() const { return m_EBZLock; }
+  void SetPARCPTdatum(const std::string& date) { m_PARCPTDatum = date; }
 
   std::string m_PatNr;
   std::string m_LfdPlan;
@@ -31,6 +32,10 @@ class CZPlan : public CKtRSet {
   std::string m_EBZAntwortdatum;
   std::string m_EBZLock;
   std::string m_AntragsNummer;
+  std::string m_PARCPTDatum;      // periodontal check date (type "4")
+  std::string m_AntragsDatum;     // date the application was transmitted
+  std::string m_AntragsStatus;    // "1" applied for, "2" orthodontic plan applied for
+  std::string m_KFOAntragsDatum;  // application date of an orthodontic plan (type "n")
 
   static const KtTable& Description();
 };
