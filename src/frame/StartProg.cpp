@@ -1,14 +1,28 @@
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "compat/Process.h"
 #include "frame/FremdProg.h"
 #include "moxfremd/FremdProg.h"
+
+// LastError.h and RegTypes.h (through FremdProg.h) both name the ERROR_*
+// numbers with different types, so only the function is declared here.
+namespace compat {
+void SetLastError(std::uint32_t error);
+}
 
 namespace frame {
 
 bool RunProcess(const std::string& commandLine, bool wait, unsigned* exitCode) {
   auto process = compat::Processes().Start(compat::ProcessStart{commandLine, {}});
-  if (!process) return false;
+  if (!process) {
+    // CreateProcess leaves the reason in the last error; callers show it.
+    // (2 file not found, 5 access denied, 87 invalid parameter)
+    support::Errc code = process.error().code;
+    compat::SetLastError(code == support::Errc::AccessDenied ? 5 : code == support::Errc::InvalidArgument ? 87 : 2);
+    return false;
+  }
   if (wait) {
     (*process)->Wait(compat::kWaitInfinite);
     if (exitCode) *exitCode = static_cast<unsigned>((*process)->ExitCode().value_or(0));

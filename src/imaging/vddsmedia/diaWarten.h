@@ -1,0 +1,38 @@
+// CdiaWarten: the wait dialog of the VDDS-media hand-offs. It watches the
+// transfer file and closes itself once the imaging program has set READY=1
+// (or, with no section to watch, once the file can be opened). The user may
+// end it (OnExit): DoModal then returns IDCANCEL.
+#pragma once
+#include <string>
+
+#include "host/dialog/WPFMoxDialog.h"
+
+class CdiaWarten : public CWPFMoxDialog {
+ public:
+  static constexpr compat::UINT_PTR kTimerPoll = 300;
+  static constexpr compat::UINT_PTR kTimerClose = 301;
+  static constexpr compat::UINT kTickMs = 250;
+
+  CdiaWarten(compat::HWND parent, bool topmost);
+
+  std::string m_file;               // the file to watch (Windows path)
+  std::string m_section = "PATIENT";  // empty: wait until the file can be opened
+  compat::UINT m_delay = 0;         // extra closing delay in milliseconds
+
+  // Ended by the imaging program's answer (not by the user).
+  bool JobDone() const { return m_done; }
+  int Frame() const { return m_frame; }
+  const CWPFImage& Animation() const { return m_animation; }
+
+  bool OnInitDialog() override;
+  void OnTimer(compat::UINT_PTR id) override;
+  bool ClosesItself() const override { return true; }
+
+ private:
+  bool IsReady() const;
+
+  bool m_topmostFlag;
+  int m_frame = 0;
+  bool m_done = false;
+  CWPFImage m_animation;
+};
