@@ -1,0 +1,40 @@
+// `moxfremd init --demo`: loads the demo practice (data/demo-practice.json of
+// the source tree, or the file named by MOX_DEMO_PRACTICE) into the fresh
+// practice database. Its system record names the current practice and
+// mandant, so a demo root opens with that working context on workstation 1.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "compat/RootSetup.h"
+#include "host/records/PracticeJson.h"
+#include "store/PracticeStore.h"
+
+namespace host {
+namespace {
+
+std::filesystem::path DemoPracticeFile() {
+  if (const char* env = std::getenv("MOX_DEMO_PRACTICE"); env && *env) return env;
+  return std::filesystem::path(MOX_SOURCE_DIR) / "data" / "demo-practice.json";
+}
+
+support::Status LoadDemoPractice(const compat::RootSetupOptions& options) {
+  if (!options.demo) return {};
+  auto file = DemoPracticeFile();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return support::MakeError(support::Errc::NotFound, "demo practice not found: " + file.string());
+  std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto conn = store::OpenPracticeStore(store::OpenMode::ReadWrite);
+  if (!conn) return conn.error();
+  CKtDatabase db(false);
+  db.Attach(std::move(*conn));
+  auto stored = ImportPracticeJson(db, json);
+  if (!stored) return support::MakeError(stored.error().code, file.filename().string() + ": " + stored.error().message);
+  return {};
+}
+
+const compat::RootSetupRegistrar g_demoPractice(250, "demo practice", LoadDemoPractice);
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,31 @@
+// The practice records as one JSON document (UTF-8), generic over every
+// table-owning record class through its field table:
+//
+//   {"format": "moxfremd-practice", "version": 1,
+//    "records": {"CZMoxSystem": [{"SystemId": "1", ...}], "CZPraxis": [...], ...}}
+//
+// Text fields are JSON strings, Long fields integers, amounts strings in the
+// storage form ("1234.50"). Export lists every class (empty ones as []),
+// records in the order of their first key, fields in table order, so an
+// export of an imported export is the same file.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/records/KtDatabase.h"
+#include "support/Result.h"
+
+namespace host {
+
+support::Result<std::string> ExportPracticeJson(CKtDatabase& db);
+
+// Loads a document as ExportPracticeJson writes it. A record whose first key
+// exists replaces it; others are added; records not named stay. Fields left
+// out of a record are stored empty. The whole document is checked before
+// anything is stored and stored in one transaction: on any error (message
+// naming class, record number, key and field) nothing changes.
+// Returns the number of records stored.
+support::Result<std::size_t> ImportPracticeJson(CKtDatabase& db, std::string_view json);
+
+}  // namespace host
