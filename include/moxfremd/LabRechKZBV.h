@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/xml/SAXHandlers.h"
+
 // One invoice line.
 class CLabRechKZBVPosition {
  public:
@@ -65,8 +67,9 @@ class CLabRechKZBVMWSTGruppe {
   std::vector<CLabRechKZBVPosition> m_Positionen;  // document order
 };
 
-// The invoice. Copy and assignment copy everything deeply.
-class CLabRechKZBV {
+// The invoice. Copy and assignment copy everything deeply. It is its own SAX
+// content handler while a file is read (FromXMLFile).
+class CLabRechKZBV : public SAXContentHandlerImpl {
  public:
   static constexpr int MAX_MWST_GRUPPEN = 3;
   // Number of billing regions; this index means "none".
@@ -123,6 +126,40 @@ class CLabRechKZBV {
   // Number of BEL units whose number begins with "97" (thousandths read as
   // whole units, truncated).
   int CountBEL9700() const;
+
+  // Reads an invoice file (under the data path from the file store, else
+  // from the file system), validating it against its schema: the one the
+  // file names, looked up beside the file, then in the read-only data
+  // folder's "Laborabrechnung\", then the schema built into the library (a
+  // file is never refused only for the schema it names). False with the
+  // first error in m_ErrorText; the invoice then holds what was read so far
+  // and must not be used.
+  bool FromXMLFile(const std::string& path);
+  // Writes the invoice (UTF-8) into the file store or to a plain file. On
+  // success the file name becomes the path; on failure nothing is stored and
+  // the file name is unchanged.
+  bool ToXMLFile(const std::string& path);
+
+  // Content-handler callbacks of the reader.
+  HRESULT startElement(const std::string& namespaceUri, const std::string& localName,
+                       const std::string& qName, const SAXAttributes& attributes) override;
+  HRESULT endElement(const std::string& namespaceUri, const std::string& localName,
+                     const std::string& qName) override;
+
+  // The order folder: data path, "LabRechKZBV\", then patient number, plan
+  // number and order number each followed by a backslash, blanks removed.
+  // Empty text when a part is not one plain name.
+  static std::string Auftragsordner(const std::string& patNr, const std::string& lfdPlan,
+                                    const std::string& lfdNr);
+  // The first invoice file of an order, or empty text. Mode 0: "I", then
+  // "M"; 1: only "I"; 2: only "M".
+  static std::string FindFile(const std::string& patNr, const std::string& lfdPlan,
+                              const std::string& lfdNr, int mode);
+  // Full path for a new invoice file of the order (in "I" for a file from the
+  // laboratory, else "M"), named after the order number; empty text when no
+  // order number can be built.
+  static std::string CreateAuftragspfad(const std::string& patNr, const std::string& lfdPlan,
+                                        const std::string& lfdNr, bool bVomLabor);
 
   // The billing region's two-digit number ("30" for Berlin); empty for none.
   std::string AbrechnungsbereichNummer() const;
@@ -207,4 +244,21 @@ class CLabRechKZBV {
 
   // STATE of an element's local name (exact, case-sensitive); 0 if unknown.
   static STATE Str2State(std::string_view name);
+
+  // Parses a file of the file store (a UTF-8 byte-order mark dropped).
+  static HRESULT parseDBFile(SAXXMLReader& reader, const std::string& path);
+  // Full path of the first file (not a folder) in a folder given with a
+  // trailing backslash, or empty text.
+  static std::string GetFirstDBFile(const std::string& folder);
+  // Files one invoice received from a laboratory under its order folder
+  // ("I"): stored unchanged, or with VAT added for a foreign laboratory when
+  // nMwSt says so (0: never, 1: without asking, else ask once and keep the
+  // reply in nMwSt). The file name goes to accepted or rejected (each entry
+  // preceded by a line feed); unused is not touched.
+  static bool DoImportFile(const std::string& fileName, const std::string& path,
+                           std::string& accepted, std::string& rejected, std::string& unused,
+                           int& nMwSt);
+  // File-name masks ("<prefix>*.XML") of the invoices of this practice.
+  static void GetAMDs(std::vector<std::string>& masks);
+  static void AddAMD(std::vector<std::string>& masks, const std::string& mask, bool bKompakt);
 };

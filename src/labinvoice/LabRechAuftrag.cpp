@@ -9,6 +9,7 @@
 #include "host/records/ZPersonal.h"
 #include "host/records/ZPlan.h"
 #include "host/records/ZPraxis.h"
+#include "labinvoice/LabRechPraefix.h"
 #include "moxfremd/LabRechKZBV.h"
 
 namespace {
@@ -67,10 +68,14 @@ std::string CLabRechKZBV::AuftragsnummerMandant(const std::string& mdId, bool bS
               mandant.m_PraxisId.c_str());
     return {};
   }
-  const std::string& a = praxis.m_KZV;
-  const std::string b = NurZiffern(mandant.m_AbrNr);
-  const std::string& c = mandant.m_PLZ;
-  const std::string& d = mandant.m_PraxisId;
+  return labinvoice::Praefix(praxis.m_KZV, mandant.m_AbrNr, mandant.m_PLZ, mandant.m_PraxisId,
+                             bStrich, bKompakt);
+}
+
+std::string labinvoice::Praefix(const std::string& a, const std::string& abrNr,
+                                const std::string& c, const std::string& d, bool bStrich,
+                                bool bKompakt) {
+  const std::string b = NurZiffern(abrNr);
   if (bKompakt) {
     std::string prefix = Letzte2(b) + Letzte2(c);
     if (bStrich) prefix += Letzte2(d) + "-";
