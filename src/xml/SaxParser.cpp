@@ -150,6 +150,12 @@ support::Status SaxParser::Run(Feed&& feed, bool forceUtf8, const char* url, Sax
       m_problem = XmlProblem{0, 0, "Dokument ist kein g\xC3\xBCltiges XML"};
       status = support::MakeError(support::Errc::Parse, m_problem.message);
     }
+    // libxml2 builds a scratch document for entity declarations even in SAX
+    // mode ("expat compatibility"); it is ours to free.
+    if (ctxt->myDoc != nullptr) {
+      xmlFreeDoc(ctxt->myDoc);
+      ctxt->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(ctxt);
   }
   if (plug) xmlSchemaSAXUnplug(plug);
