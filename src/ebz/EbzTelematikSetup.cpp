@@ -1,0 +1,72 @@
+// `moxfremd init`: installs the stand-in telematics module (libmoxegk.so,
+// built from sim/moxegk) into <root>/plugins/, where LoadLibrary("moxegk.dll")
+// finds it, with its settings file. A demo root gets the demo practice's KIM
+// address; any other root an empty one, so that no address is known until
+// the practice sets it.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "compat/PathMap.h"
+#include "compat/RootSetup.h"
+#include "host/KtText.h"
+#include "host/records/KtDatabase.h"
+#include "host/records/ZPraxis.h"
+
+namespace ebz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The built plugin: MOXFREMD_MOXEGK, else beside the running program (the
+// CLI or a test in the build tree) or under MOXFREMD_BIN_DIR.
+fs::path FindPlugin() {
+  if (const char* env = std::getenv("MOXFREMD_MOXEGK"); env && *env) return env;
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  std::vector<fs::path> dirs;
+  if (!ec) dirs = {self.parent_path(), self.parent_path().parent_path()};
+  if (const char* bin = std::getenv("MOXFREMD_BIN_DIR"); bin && *bin) dirs.emplace_back(bin);
+  for (const auto& d : dirs)
+    for (const char* rel : {"sim/moxegk/libmoxegk.so", "libmoxegk.so"})
+      if (fs::is_regular_file(d / rel, ec)) return fs::absolute(d / rel, ec);
+  return {};
+}
+
+std::string DemoKimAddress() {
+  const bool opened = !dbDatabaseRO.IsOpen() && host::OpenPracticeDatabase().ok();
+  std::string address;
+  CZPraxis praxis(dbDatabaseRO);
+  praxis.ClearAll();
+  praxis.m_PraxisId = dbPraxisId;
+  if (dbDatabaseRO.IsOpen() && praxis.GetByK1() == kKtOk) address = Trim(praxis.m_KimAdresse);
+  if (opened) host::ClosePracticeDatabase();
+  return address;
+}
+
+support::Status SetUpMoxEgk(const compat::RootSetupOptions& options) {
+  const fs::path plugins = compat::RootDir() / "plugins";
+  std::error_code ec;
+  fs::create_directories(plugins, ec);
+  const fs::path built = FindPlugin();
+  // Without a built plugin the root still works; the KIM address is then
+  // unknown ("LoadLibrary fehlgeschlagen!").
+  if (!built.empty()) {
+    fs::copy_file(built, plugins / "libmoxegk.so", fs::copy_options::overwrite_existing, ec);
+    if (ec) return support::MakeError(support::Errc::Io, "cannot install " + built.string() + ": " + ec.message());
+  }
+  const fs::path ini = plugins / "moxegk.ini";
+  if (!fs::exists(ini, ec)) {
+    std::ofstream out(ini, std::ios::binary);
+    out << "; Settings of the stand-in telematics module\r\n[KIM]\r\nAdresse="
+        << (options.demo ? DemoKimAddress() : std::string()) << "\r\n";
+    if (!out) return support::MakeError(support::Errc::Io, "cannot write " + ini.string());
+  }
+  return {};
+}
+
+const compat::RootSetupRegistrar g_moxegk(520, "telematics module stand-in", SetUpMoxEgk);
+
+}  // namespace
+}  // namespace ebz
