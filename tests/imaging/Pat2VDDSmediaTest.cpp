@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VddsMediaFixture.h"
+#include "testkit/VddsMediaRoot.h"
 #include "compat/NamedLock.h"
 #include "compat/Profile.h"
 #include "host/dialog/DialogDriver.h"
@@ -20,7 +20,7 @@ class Pat2VDDSmediaTest : public vddstest::VddsMediaRoot {};
 TEST_F(Pat2VDDSmediaTest, PatDatImportSplitsAfterExeAndNeedsAnExistingFile) {
   RegisterProgram("WITHARGS", "C:\\Img\\Prog.EXE /p");
   RegisterProgram("PLAIN", "C:\\Img\\plain.exe");
-  compat::profile::WriteString("VDDS_MMI.INI", "MISSING", "PatDatImport", "C:\\Img\\gone.exe /p");
+  (void)compat::profile::WriteString("VDDS_MMI.INI", "MISSING", "PatDatImport", "C:\\Img\\gone.exe /p");
   auto a = imaging::GetPatDatImport("WITHARGS");
   EXPECT_EQ(a.executable, "C:\\Img\\Prog.EXE");
   EXPECT_EQ(a.arguments, " /p");
@@ -34,8 +34,8 @@ TEST_F(Pat2VDDSmediaTest, PatDatImportSplitsAfterExeAndNeedsAnExistingFile) {
 TEST_F(Pat2VDDSmediaTest, FindListsUsableProgramsInOrderAndSkipsReservedKeys) {
   for (const char* key : {"PAVDTQ_X", "pavdtq_y", "DREVAN_ARVELON", "drevan_arvelon", "B_PROG", "A_PROG"})
     RegisterProgram(key, std::string("C:\\Img\\") + key + ".exe");
-  compat::profile::WriteString("VDDS_MMI.INI", "GONE", "PatDatImport", "C:\\Img\\gone.exe");
-  compat::profile::WriteSection("VDDS_MMI.INI", "BVS",
+  (void)compat::profile::WriteString("VDDS_MMI.INI", "GONE", "PatDatImport", "C:\\Img\\gone.exe");
+  (void)compat::profile::WriteSection("VDDS_MMI.INI", "BVS",
                                 {"NAME1=PAVDTQ_X", "Name2= pavdtq_y ", "NAME3=DREVAN_ARVELON", "NAME4=drevan_arvelon",
                                  "OTHER=A_PROG", "NAME5=GONE", "name6=B_PROG", "NAME7=", "NAME8=A_PROG"});
   std::vector<std::string> programs{"kept"};
@@ -44,8 +44,8 @@ TEST_F(Pat2VDDSmediaTest, FindListsUsableProgramsInOrderAndSkipsReservedKeys) {
 }
 
 TEST_F(Pat2VDDSmediaTest, NameFallsBackToTheKey) {
-  compat::profile::WriteString("VDDS_MMI.INI", "P1", "Name", "Röntgen"_ansi);
-  compat::profile::WriteString("VDDS_MMI.INI", "P2", "Name", "");
+  (void)compat::profile::WriteString("VDDS_MMI.INI", "P1", "Name", "Röntgen"_ansi);
+  (void)compat::profile::WriteString("VDDS_MMI.INI", "P2", "Name", "");
   EXPECT_EQ(GetVDDSmediaName("P1"), "Röntgen"_ansi);
   EXPECT_EQ(GetVDDSmediaName("P2"), "P2");
   EXPECT_EQ(GetVDDSmediaName("P3"), "P3");
@@ -131,7 +131,7 @@ TEST_F(Pat2VDDSmediaTest, LineBreaksInRecordFieldsCannotAddOrChangeKeys) {
     EXPECT_EQ(compat::profile::ReadString(file, "PATIENT", "READY"), "0");
     EXPECT_EQ(compat::profile::ReadString(file, "PATIENT", "ERRORLEVEL"), "0");
     EXPECT_EQ(compat::profile::SectionNames(file), std::vector<std::string>{"PATIENT"});
-    compat::profile::WriteString(file, "PATIENT", "READY", "1");
+    (void)compat::profile::WriteString(file, "PATIENT", "READY", "1");
   };
   ASSERT_TRUE(Pat2VDDSmedia("1001", "IMG"));
   const std::string& f = m_launcher->transferBytes.at(0);
@@ -152,8 +152,8 @@ TEST_F(Pat2VDDSmediaTest, EveryFailureShowsItsMessageReturnsFalseAndReleasesEver
   auto level = [this](const char* value) {
     return [this, value] {
       m_launcher->answer = [value](const std::string& file) {
-        compat::profile::WriteString(file, "PATIENT", "ERRORLEVEL", value);
-        compat::profile::WriteString(file, "PATIENT", "READY", "1");
+        (void)compat::profile::WriteString(file, "PATIENT", "ERRORLEVEL", value);
+        (void)compat::profile::WriteString(file, "PATIENT", "READY", "1");
       };
     };
   };
@@ -196,7 +196,7 @@ TEST_F(Pat2VDDSmediaTest, DuerrWaitsForTheProcessWithoutDialogAndReadsErrorLevel
   AddPatient();
   RegisterProgram("DUERR_DBSWIN", "C:\\Duerr\\dbswin.exe");
   // No READY: only the process end counts on this path.
-  m_launcher->answer = [](const std::string& file) { compat::profile::WriteString(file, "PATIENT", "ERRORLEVEL", "3"); };
+  m_launcher->answer = [](const std::string& file) { (void)compat::profile::WriteString(file, "PATIENT", "ERRORLEVEL", "3"); };
   EXPECT_FALSE(Pat2VDDSmedia("1001", "duerr_dbswin"));
   EXPECT_EQ(m_host->Lines(), std::vector<std::string>{"HaltE|Mox|Fehler Nr. 3 beim Aufruf von duerr_dbswin!"});
 }

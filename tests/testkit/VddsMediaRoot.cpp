@@ -1,4 +1,4 @@
-#include "VddsMediaFixture.h"
+#include "testkit/VddsMediaRoot.h"
 
 #include <filesystem>
 
@@ -21,8 +21,8 @@ support::Result<std::shared_ptr<compat::IProcess>> AnsweringLauncher::Start(cons
   if (answer) {
     answer(file);
   } else {
-    compat::profile::WriteString(file, "PATIENT", "ERRORLEVEL", "0");
-    compat::profile::WriteString(file, "PATIENT", "READY", "1");
+    (void)compat::profile::WriteString(file, "PATIENT", "ERRORLEVEL", "0");
+    (void)compat::profile::WriteString(file, "PATIENT", "READY", "1");
   }
   return std::shared_ptr<compat::IProcess>(std::make_shared<testkit::FakeProcess>(0));
 }
