@@ -98,13 +98,13 @@ bool labinvoice::ImportiereDatei(const std::string& fileName, const std::string&
   std::string o1, o2, o3, o4, patNr, planArt, lfdPlan, lfdNr, pruef;
   if (!CLabRechKZBV::TestAuftragsnummer(rech.m_Auftragsnummer, o1, o2, o3, o4, patNr, planArt,
                                         lfdPlan, lfdNr, pruef)) {
-    grund = "Auftragsnummer ung\xFCltig: " + rech.m_Auftragsnummer;
+    grund = support::Ansi("Auftragsnummer ungültig: ") + rech.m_Auftragsnummer;
     return false;
   }
   const std::string name = CPath(fileName).GetFileName();
   const std::string ordner = CLabRechKZBV::Auftragsordner(patNr, lfdPlan, lfdNr);
   if (ordner.empty() || !IstName(name)) {
-    grund = "Ablageort ung\xFCltig: " + fileName;
+    grund = support::Ansi("Ablageort ungültig: ") + fileName;
     return false;
   }
   const std::string ziel = ordner + "I\\" + name;

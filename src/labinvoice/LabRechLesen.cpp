@@ -10,6 +10,7 @@
 #include "labinvoice/LabRechSchema.h"
 #include "moxfremd/LabRechKZBV.h"
 #include "support/Atoi.h"
+#include "support/CodePage.h"
 #include "xml/SaxParser.h"
 
 namespace {
@@ -113,6 +114,12 @@ bool CLabRechKZBV::FromXMLFile(const std::string& path) {
 
   if (!m_RechnungGesehen) {
     if (m_ErrorText.empty()) m_ErrorText = "XML-Abschnitt 'Rechnung' fehlt";
+    return false;
+  }
+  // A parse that ends inside an open element (input cut short by an encoding
+  // the parser could not convert) is not a whole invoice.
+  if (SUCCEEDED(hr) && !m_States.empty()) {
+    if (m_ErrorText.empty()) m_ErrorText = support::Ansi("XML-Fehler: Dokument unvollständig");
     return false;
   }
   if (SUCCEEDED(hr)) {

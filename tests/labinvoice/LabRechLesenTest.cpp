@@ -215,6 +215,9 @@ TEST_F(LabRechDatei, HostileAndBrokenInputEndsQuicklyWithAClearError) {
       bomb,
       zufall,
       Rechnung(kKopf, kGruppe).substr(0, 300),
+      // The parser stops at a byte it cannot convert, without an error of its own.
+      "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<Laborabrechnung Version=\"4.5\"><Rechnung " + kKopf +
+          ">\xC3" + kGruppe + "</Rechnung></Laborabrechnung>",
   };
   for (const auto& text : faelle) {
     const auto start = std::chrono::steady_clock::now();
