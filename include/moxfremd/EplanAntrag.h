@@ -19,6 +19,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/xml/CKtXMLWriter.h"
@@ -108,6 +109,10 @@ class CEplanAntrag {
 
   static std::string GetPatNrFromAntrag(const std::string& antrag);   // 15..24, leading "0" as blanks
   static std::string GetPlanNrFromAntrag(const std::string& antrag);  // 25..27, leading "0" as blanks
+  // Patient and plan number of the application as the plan record stores them
+  // (with or without leading blanks), so history lines sit beside their plan;
+  // the numbers of the application itself when no such plan exists.
+  static std::pair<std::string, std::string> GetPlanKeyFromAntrag(const std::string& antrag);
   static std::string GetDokArtFromAntrag(const std::string& antrag);  // 13..14
   static std::string GetLfdNrFromAntrag(const std::string& antrag);   // 28..29
   // Running number 61 and above.

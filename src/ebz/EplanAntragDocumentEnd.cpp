@@ -85,20 +85,6 @@ std::string LocalCopy(const std::string& fileName) {
   return LoadFileDB(fileName, local) ? local : std::string();
 }
 
-// Patient and plan number of the application as its plan record stores
-// them (with or without leading blanks), so the history sits beside the plan.
-std::pair<std::string, std::string> PlanKeyOf(const std::string& antrag) {
-  const std::string pat = CEplanAntrag::GetPatNrFromAntrag(antrag), plan = CEplanAntrag::GetPlanNrFromAntrag(antrag);
-  for (const auto& [p, l] : {std::pair{pat, plan}, std::pair{Trim(pat), Trim(plan)}}) {
-    CZPlan rec(dbDatabaseRO);
-    rec.ClearAll();
-    rec.m_PatNr = p;
-    rec.m_LfdPlan = l;
-    if (rec.GetByK1(kKtExact) == kKtOk) return {rec.m_PatNr, rec.m_LfdPlan};
-  }
-  return {pat, plan};
-}
-
 }  // namespace
 
 std::string CEplanAntrag::CreateEBZFileName(const std::string& /*unused*/, const std::string& antrag,
@@ -192,7 +178,7 @@ bool CEplanAntrag::AntragsEnde(const std::string& fileName, const std::string& s
     HaltE("Antrag speichern", "Die EBZ Antragsdatei konnte nicht in der Datenbank gespeichert werden");
     return false;
   }
-  const auto [patNr, planNr] = PlanKeyOf(antrag);
+  const auto [patNr, planNr] = GetPlanKeyFromAntrag(antrag);
   return CreateOrUpdateEBZentry(patNr, planNr, line);
 }
 

@@ -137,8 +137,8 @@ bool CEplanAntrag::CreateOrUpdateEBZentry(const std::string& patNr, const std::s
 }
 
 bool CEplanAntrag::WriteStatus(CEBZStatusline& line) {
-  return CreateOrUpdateEBZentry(GetPatNrFromAntrag(line.m_sAntragsNummer), GetPlanNrFromAntrag(line.m_sAntragsNummer),
-                                line);
+  const auto [patNr, planNr] = GetPlanKeyFromAntrag(line.m_sAntragsNummer);
+  return CreateOrUpdateEBZentry(patNr, planNr, line);
 }
 
 bool CEplanAntrag::RemoveEBZEntry(const std::string& patNr, const std::string& planNr, const std::string& /*antrag*/,

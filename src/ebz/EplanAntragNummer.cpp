@@ -160,6 +160,18 @@ std::string CEplanAntrag::GetPlanNrFromAntrag(const std::string& antrag) {
   return antrag.size() < 28 ? std::string() : LeadingZerosAsBlanks(antrag.substr(25, 3));
 }
 
+std::pair<std::string, std::string> CEplanAntrag::GetPlanKeyFromAntrag(const std::string& antrag) {
+  const std::string pat = GetPatNrFromAntrag(antrag), plan = GetPlanNrFromAntrag(antrag);
+  for (const auto& [p, l] : {std::pair{pat, plan}, std::pair{Trim(pat), Trim(plan)}}) {
+    CZPlan rec(dbDatabaseRO);
+    rec.ClearAll();
+    rec.m_PatNr = p;
+    rec.m_LfdPlan = l;
+    if (rec.GetByK1(kKtExact) == kKtOk) return {rec.m_PatNr, rec.m_LfdPlan};
+  }
+  return {pat, plan};
+}
+
 std::string CEplanAntrag::GetDokArtFromAntrag(const std::string& antrag) {
   return antrag.size() < 15 ? std::string() : antrag.substr(13, 2);
 }

@@ -232,6 +232,19 @@ TEST_F(Ebz, HistorySequenceUpdateAndLookups) {
   EXPECT_EQ(third.m_sLfdNr, "  3");  // highest + 1, not a gap filled
 }
 
+TEST_F(Ebz, StatusLinesFromTheNumberSitBesideAPlanStoredWithoutBlanks) {
+  CZPlan plan;
+  plan.m_PatNr = "1234";
+  plan.m_LfdPlan = "1";
+  plan.m_PlanArt = "ZE";
+  ASSERT_EQ(plan.Write(), kKtOk);
+  CEBZStatusline line = Line("0061234562408ZE000000123400101", "4");
+  ASSERT_TRUE(CEplanAntrag::WriteStatus(line));
+  std::vector<CEBZStatusline> lines;
+  EXPECT_EQ(CEplanAntrag::DoReadEBZ("1234", "1", lines), 1);
+  EXPECT_EQ(CEplanAntrag::DoReadEBZ(kPat, kPlan, lines), 0);
+}
+
 TEST_F(Ebz, ApplicationStatus) {
   const std::string a = "0061234562408ZE000000123400101", b = "0061234562408ZE000000123400102";
   std::string text;
