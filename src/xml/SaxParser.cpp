@@ -17,6 +17,8 @@ struct Run {
   SaxSink* sink = nullptr;
   detail::ParseGuard* guard = nullptr;
   bool cancelled = false;
+  int depth = 0;         // open elements
+  bool sawRoot = false;  // a root element started
   std::vector<SaxAttribute> attributes;  // reused between elements
 
   // Also true after a validation error stopped the parser. (The element whose
@@ -39,6 +41,8 @@ void OnStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const x
              int /*nbDefaulted*/, const xmlChar** attrs) {
   auto* run = static_cast<Run*>(ctx);
   if (run->Stopped()) return;
+  ++run->depth;
+  run->sawRoot = true;
   run->attributes.resize(static_cast<std::size_t>(nbAttributes));
   for (int i = 0; i < nbAttributes; ++i) {
     const xmlChar** a = attrs + 5 * i;  // localname, prefix, URI, value, end
@@ -56,6 +60,7 @@ void OnStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const x
 void OnEnd(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
   auto* run = static_cast<Run*>(ctx);
   if (run->Stopped()) return;
+  --run->depth;
   if (!run->sink->EndElement(FromXml(uri), FromXml(localname), QName(prefix, localname))) run->Stop();
 }
 
@@ -147,8 +152,13 @@ support::Status SaxParser::Run(Feed&& feed, bool forceUtf8, const char* url, Sax
     } else if (run.cancelled) {
       status = support::MakeError(support::Errc::Cancelled, "parsing stopped by the handler");
     } else if (!ctxt->wellFormed) {
-      m_problem = XmlProblem{0, 0, "Dokument ist kein g\xC3\xBCltiges XML"};
-      status = support::MakeError(support::Errc::Parse, m_problem.message);
+      m_problem = XmlProblem{0, 0, "Dokument ist kein g\xFCltiges XML"};
+      status = support::MakeError(support::Errc::Parse, support::AnsiToUtf8(m_problem.message));
+    } else if (!run.sawRoot || run.depth != 0) {
+      // libxml2 can stop quietly at input it cannot convert (an unusable
+      // declared encoding) and still call the document well-formed.
+      m_problem = XmlProblem{0, 0, "Dokument unvollst\xE4ndig"};
+      status = support::MakeError(support::Errc::Parse, support::AnsiToUtf8(m_problem.message));
     }
     // libxml2 builds a scratch document for entity declarations even in SAX
     // mode ("expat compatibility"); it is ours to free.

@@ -111,6 +111,15 @@ TEST_F(SaxReader, MalformedInputIsFatalWithPosition) {
   EXPECT_GT(m_errors.GetErrorColumn(), 0);
 }
 
+TEST_F(SaxReader, InputTheDeclaredEncodingCannotConvertIsNotASuccess) {
+  // libxml2 stops quietly at the byte it cannot convert; the open elements
+  // show the document was cut short.
+  m_reader.putContentHandler(&m_content);
+  m_reader.putErrorHandler(&m_errors);
+  const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<a><b>x\xC3</b></a>";
+  EXPECT_TRUE(FAILED(m_reader.parseBytes(doc, "C:\\in\\")));
+}
+
 TEST_F(SaxReader, HandlerFailureStopsWithItsCode) {
   m_content.stopAt = "Rechnung";
   EXPECT_EQ(Parse(Invoice("  <Rechnung Laborname=\"A\"/>\n  <Rechnung Laborname=\"B\"/>\n")), E_FAIL);
