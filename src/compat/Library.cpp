@@ -19,8 +19,6 @@ struct ModuleTag {
 
 namespace {
 
-constexpr std::uint32_t kErrorInvalidHandle = 6;
-
 std::mutex g_mutex;
 std::set<HMODULE> g_modules;
 thread_local std::string t_lastLoadError;
@@ -103,7 +101,7 @@ FARPROC GetProcAddress(HMODULE module, std::string_view procName) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_modules.count(module)) {
-      SetLastError(kErrorInvalidHandle);
+      SetLastError(ERROR_INVALID_HANDLE);
       return nullptr;
     }
   }
@@ -116,7 +114,7 @@ bool FreeLibrary(HMODULE module) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_modules.erase(module)) {
-      SetLastError(kErrorInvalidHandle);
+      SetLastError(ERROR_INVALID_HANDLE);
       return false;
     }
   }

@@ -16,11 +16,9 @@
 #include <string_view>
 #include <vector>
 
-namespace compat {
+#include "compat/LastError.h"  // ERROR_MOD_NOT_FOUND, ERROR_PROC_NOT_FOUND, ERROR_INVALID_HANDLE
 
-// Win32 error numbers set by LoadLibrary / GetProcAddress (a bad handle: 6).
-constexpr std::uint32_t ERROR_MOD_NOT_FOUND = 126;
-constexpr std::uint32_t ERROR_PROC_NOT_FOUND = 127;
+namespace compat {
 
 class ILibraryLoader {
  public:

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "compat/LastError.h"
+
 namespace compat {
 
 using DWORD = std::uint32_t;
@@ -11,16 +13,7 @@ using LONG = std::int32_t;
 using BYTE = unsigned char;
 using REGSAM = std::uint32_t;
 
-constexpr LONG ERROR_SUCCESS = 0;
-constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-constexpr LONG ERROR_ACCESS_DENIED = 5;
-constexpr LONG ERROR_INVALID_HANDLE = 6;
-constexpr LONG ERROR_INVALID_PARAMETER = 87;
-constexpr LONG ERROR_MORE_DATA = 234;
-constexpr LONG ERROR_NO_MORE_ITEMS = 259;
-constexpr LONG ERROR_BADDB = 1009;        // a hive file that cannot be read
-constexpr LONG ERROR_CANTWRITE = 1013;    // a hive file that cannot be written
-constexpr LONG ERROR_KEY_DELETED = 1018;  // the open key was deleted meanwhile
+// The ERROR_* statuses the registry functions return: compat/LastError.h.
 
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;

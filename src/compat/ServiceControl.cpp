@@ -21,9 +21,6 @@ struct ScHandleTag {
 
 namespace {
 
-constexpr DWORD ERROR_INVALID_HANDLE_ = 6;
-constexpr DWORD ERROR_ACCESS_DENIED_ = 5;
-
 struct Entry {
   std::string name;
   DWORD state;
@@ -100,11 +97,11 @@ SC_HANDLE NewHandle(bool manager, std::string name, DWORD access) {
 template <typename Change>
 bool Modify(SC_HANDLE service, DWORD needAccess, Change change) {
   if (!Valid(service, false)) {
-    SetLastError(ERROR_INVALID_HANDLE_);
+    SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
   if ((service->access & needAccess) != needAccess) {
-    SetLastError(ERROR_ACCESS_DENIED_);
+    SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
   NamedLock lock("~services");
@@ -149,7 +146,7 @@ SC_HANDLE OpenSCManager(const char* machineName, const char* databaseName, DWORD
 
 SC_HANDLE OpenService(SC_HANDLE manager, std::string_view serviceName, DWORD access) {
   if (!Valid(manager, true)) {
-    SetLastError(ERROR_INVALID_HANDLE_);
+    SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   auto table = ReadTable();
@@ -203,7 +200,7 @@ bool ControlService(SC_HANDLE service, DWORD control, SERVICE_STATUS* status) {
 
 bool QueryServiceStatus(SC_HANDLE service, SERVICE_STATUS* status) {
   if (!Valid(service, false) || !status) {
-    SetLastError(ERROR_INVALID_HANDLE_);
+    SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
   auto state = ServiceState(service->name);
@@ -219,7 +216,7 @@ bool CloseServiceHandle(SC_HANDLE handle) {
   {
     std::lock_guard<std::mutex> lock(g_handlesMutex);
     if (!handle || !g_handles.erase(handle)) {
-      SetLastError(ERROR_INVALID_HANDLE_);
+      SetLastError(ERROR_INVALID_HANDLE);
       return false;
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "compat/LastError.h"
 #include "support/Result.h"
 
 namespace compat {
@@ -39,14 +40,7 @@ constexpr DWORD SERVICE_CONTROL_INTERROGATE = 4;
 constexpr DWORD SERVICE_ACCEPT_STOP = 0x1;
 constexpr DWORD SERVICE_ACCEPT_PAUSE_CONTINUE = 0x2;
 
-// Win32 error numbers left in compat::GetLastError().
-constexpr DWORD ERROR_SERVICE_DOES_NOT_EXIST = 1060;
-constexpr DWORD ERROR_SERVICE_ALREADY_RUNNING = 1056;
-constexpr DWORD ERROR_SERVICE_NOT_ACTIVE = 1062;
-constexpr DWORD ERROR_INVALID_SERVICE_CONTROL = 1052;
-constexpr DWORD ERROR_SERVICE_CANNOT_ACCEPT_CTRL = 1061;
-constexpr DWORD ERROR_SERVICE_DATABASE_LOCKED = 1055;
-constexpr DWORD ERROR_SERVICE_NOT_FOUND_MACHINE = 1722;  // RPC server unavailable: another machine
+// The error numbers left in compat::GetLastError() are those of compat/LastError.h.
 
 struct SERVICE_STATUS {
   DWORD dwServiceType = SERVICE_WIN32_OWN_PROCESS;

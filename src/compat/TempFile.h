@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace compat {
+#include "compat/LastError.h"  // ERROR_DIRECTORY, ERROR_FILE_EXISTS
 
-constexpr std::uint32_t ERROR_DIRECTORY = 267;
-constexpr std::uint32_t ERROR_FILE_EXISTS = 80;
+namespace compat {
 
 // "C:\Windows\Temp\" (the folder is created when missing).
 std::string GetTempPath();

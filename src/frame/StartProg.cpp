@@ -2,15 +2,10 @@
 
 #include <cstdint>
 
+#include "compat/LastError.h"
 #include "compat/Process.h"
 #include "frame/FremdProg.h"
 #include "moxfremd/FremdProg.h"
-
-// LastError.h and RegTypes.h (through FremdProg.h) both name the ERROR_*
-// numbers with different types, so only the function is declared here.
-namespace compat {
-void SetLastError(std::uint32_t error);
-}
 
 namespace frame {
 
@@ -18,9 +13,10 @@ bool RunProcess(const std::string& commandLine, bool wait, unsigned* exitCode) {
   auto process = compat::Processes().Start(compat::ProcessStart{commandLine, {}});
   if (!process) {
     // CreateProcess leaves the reason in the last error; callers show it.
-    // (2 file not found, 5 access denied, 87 invalid parameter)
     support::Errc code = process.error().code;
-    compat::SetLastError(code == support::Errc::AccessDenied ? 5 : code == support::Errc::InvalidArgument ? 87 : 2);
+    compat::SetLastError(code == support::Errc::AccessDenied       ? compat::ERROR_ACCESS_DENIED
+                         : code == support::Errc::InvalidArgument ? compat::ERROR_INVALID_PARAMETER
+                                                                  : compat::ERROR_FILE_NOT_FOUND);
     return false;
   }
   if (wait) {

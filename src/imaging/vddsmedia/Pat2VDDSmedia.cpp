@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "compat/LastError.h"
 #include "compat/PathMap.h"
 #include "compat/Profile.h"
 #include "frame/FremdProg.h"
@@ -15,15 +16,7 @@
 #include "moxfremd/VddsMedia.h"
 #include "support/CodePage.h"
 
-// LastError.h and RegTypes.h (through FremdProg.h) both name the ERROR_*
-// numbers with different types, so only the function is declared here.
-namespace compat {
-void SetLastError(std::uint32_t error);
-}
-
 namespace {
-
-constexpr std::uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
 
 bool WriteKey(const std::string& key, const std::string& value, const std::string& file) {
   return compat::WritePrivateProfileString("PATIENT", key.c_str(), imaging::TransferValue(value).c_str(),
@@ -76,7 +69,7 @@ bool Run(const char* patientNumber, const std::string& key) {
   bool started = false;
   bool cancelled = false;
   if (!BuildCommandLine(import, file, commandLine)) {
-    compat::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    compat::SetLastError(compat::ERROR_FILENAME_EXCED_RANGE);
   } else if (EqualsNoCase(key, "DUERR_DBSWIN")) {
     started = frame::RunProcess(commandLine, true, nullptr);
   } else {
