@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compat/LastError.h"
 #include "compat/Services.h"
 #include "compat/posix/PosixProcess.h"
 
@@ -11,9 +12,9 @@ IProcessLauncher& Processes() { return *CurrentServices().processes; }
 IShellOpener& Shell() { return *CurrentServices().shell; }
 
 unsigned WinExec(const char* commandLine, unsigned) {
-  if (!commandLine) return 2;
+  if (!commandLine) return ERROR_FILE_NOT_FOUND;
   auto p = Processes().Start(ProcessStart{commandLine, {}});
-  return p ? 33 : 2;
+  return p ? 33 : ERROR_FILE_NOT_FOUND;
 }
 
 bool WaitWithPump(IProcess& process, std::chrono::milliseconds timeout, const std::function<void()>& pump,

@@ -174,6 +174,7 @@ std::vector<ProcessEntry> ReadProcessList() {
       std::ifstream comm(entry.path() / "comm");
       std::getline(comm, argv0);
     }
+    if (argv0.empty()) continue;  // ended while the list was read
     size_t cut = argv0.find_last_of("/\\");
     if (cut != std::string::npos) argv0 = argv0.substr(cut + 1);
     out.push_back(ProcessEntry{std::stoi(name), support::Utf8ToAnsi(argv0)});
