@@ -38,6 +38,10 @@ int UsageError(const std::string& message);
 // Prints "moxfremd: " + message to stderr and returns kExitFailed.
 int Failure(const std::string& message);
 
+// Opens the practice database of the root for a command; prints
+// "moxfremd: COMMAND: cannot open the practice database: ..." on failure.
+bool OpenPracticeDatabase(const std::string& command);
+
 struct CommandRegistrar {
   explicit CommandRegistrar(CommandEntry entry) { RegisterCommand(std::move(entry)); }
 };

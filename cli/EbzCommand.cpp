@@ -33,7 +33,7 @@ std::pair<std::string, std::string> StoredPlanKey(const std::string& patArg, con
 
 int RunHistory(const std::vector<std::string>& args) {
   if (args.size() != 2) return UsageError("ebz history: usage: moxfremd ebz history PATNR PLANNR");
-  if (!OpenDatabase("ebz history")) return kExitFailed;
+  if (!OpenPracticeDatabase("ebz history")) return kExitFailed;
   auto [pat, plan] = StoredPlanKey(args[0], args[1]);
   std::vector<CEBZStatusline> lines;
   CEplanAntrag::DoReadEBZ(pat, plan, lines);
@@ -48,7 +48,7 @@ int RunHistory(const std::vector<std::string>& args) {
 
 int RunStatus(const std::vector<std::string>& args) {
   if (args.size() != 3) return UsageError("ebz status: usage: moxfremd ebz status PATNR PLANNR ANTRAG");
-  if (!OpenDatabase("ebz status")) return kExitFailed;
+  if (!OpenPracticeDatabase("ebz status")) return kExitFailed;
   auto [pat, plan] = StoredPlanKey(args[0], args[1]);
   std::string text;
   const int status = CEplanAntrag::GetAntragsStatus(pat, plan, support::Utf8ToAnsi(args[2]), text);
@@ -81,11 +81,6 @@ void RegisterSubCommand(SubCommand entry) {
   SubCommands()[name] = std::move(entry);
 }
 
-bool OpenDatabase(const std::string& command) {
-  auto st = host::OpenPracticeDatabase();
-  if (!st) Failure(command + ": cannot open the practice database: " + st.error().message);
-  return st.ok();
-}
 
 }  // namespace cli::ebz
 

@@ -17,10 +17,6 @@ struct SubCommand {
 
 void RegisterSubCommand(SubCommand entry);
 
-// Opens the practice database of the root; prints the failure and returns
-// false when it cannot be opened. Close with host::ClosePracticeDatabase().
-bool OpenDatabase(const std::string& command);
-
 struct SubCommandRegistrar {
   explicit SubCommandRegistrar(SubCommand entry) { RegisterSubCommand(std::move(entry)); }
 };

@@ -92,7 +92,7 @@ int ParseWrite(const std::vector<std::string>& args, WriteArgs& out) {
 int RunWrite(const std::vector<std::string>& args) {
   WriteArgs wa;
   if (int rc = ParseWrite(args, wa); rc != kExitOk) return rc;
-  if (!OpenDatabase("ebz write")) return kExitFailed;
+  if (!OpenPracticeDatabase("ebz write")) return kExitFailed;
   struct Closer {
     ~Closer() { host::ClosePracticeDatabase(); }
   } closer;
@@ -129,7 +129,7 @@ int RunShow(const std::vector<std::string>& args) {
   const std::string file = support::Utf8ToAnsi(args[0]);
   std::string title = CEplanAntrag::GetFileName(file);
   title = title.substr(0, title.rfind('.'));
-  if (!OpenDatabase("ebz show")) return kExitFailed;
+  if (!OpenPracticeDatabase("ebz show")) return kExitFailed;
   const bool shown = CEplanAntrag::ShowXML(CEplanAntrag::GetDokArtFromAntrag(title.size() > 6 ? title.substr(6) : ""), file);
   host::ClosePracticeDatabase();
   return shown ? kExitOk : kExitFailed;

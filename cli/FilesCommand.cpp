@@ -35,7 +35,7 @@ int Run(const std::vector<std::string>& args) {
   if (!DataPath(verb == "list" ? (args.size() == 2 ? args[1] : support::AnsiToUtf8(GetMoxDataPath())) : verb == "put" ? args[2] : args[1], path))
     return kExitUsage;
 
-  if (auto st = host::OpenPracticeDatabase(); !st) return Failure("files: cannot open the practice database: " + st.error().message);
+  if (!OpenPracticeDatabase("files")) return kExitFailed;
   int rc = kExitOk;
   if (verb == "list") {
     auto list = host::dbfiles::List(path);

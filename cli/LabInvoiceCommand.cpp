@@ -108,8 +108,7 @@ int RunLabInvoice(const std::vector<std::string>& args) {
   if (args.empty()) return cli::UsageError(std::string("usage: ") + kUsage);
   // Order numbers, VAT keys and files under the data path come from the
   // practice database.
-  auto st = host::OpenPracticeDatabase();
-  if (!st) return cli::Failure("labinvoice: cannot open the practice database: " + st.error().message);
+  if (!cli::OpenPracticeDatabase("labinvoice")) return cli::kExitFailed;
   const int rc = Run(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
   host::ClosePracticeDatabase();
   return rc;

@@ -15,7 +15,7 @@ namespace {
 int RunPlans(const std::vector<std::string>& args) {
   if (args.size() > 1) return UsageError("plans: usage: moxfremd plans [PATNR]");
   const std::string patNr = args.empty() ? std::string() : Trim(support::Utf8ToAnsi(args[0]));
-  if (!ebz::OpenDatabase("plans")) return kExitFailed;
+  if (!OpenPracticeDatabase("plans")) return kExitFailed;
   CZPlan plan(dbDatabaseRO);
   plan.SetKey(1);
   int st = plan.GetAll();

@@ -15,16 +15,10 @@
 namespace cli {
 namespace {
 
-// Opens the practice database of the root; prints the failure.
-bool OpenDatabase(const std::string& command) {
-  auto st = host::OpenPracticeDatabase();
-  if (!st) Failure(command + ": cannot open the practice database: " + st.error().message);
-  return st.ok();
-}
 
 int RunExport(const std::vector<std::string>& args) {
   if (args.size() != 1) return UsageError("export: usage: moxfremd export FILE.json");
-  if (!OpenDatabase("export")) return kExitFailed;
+  if (!OpenPracticeDatabase("export")) return kExitFailed;
   auto json = host::ExportPracticeJson(dbDatabaseRO);
   host::ClosePracticeDatabase();
   if (!json) return Failure("export: " + json.error().message);
@@ -38,7 +32,7 @@ int RunImport(const std::vector<std::string>& args) {
   std::ifstream in(std::filesystem::path(args[0]), std::ios::binary);
   if (!in) return Failure("import: cannot read " + args[0]);
   std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!OpenDatabase("import")) return kExitFailed;
+  if (!OpenPracticeDatabase("import")) return kExitFailed;
   auto stored = host::ImportPracticeJson(dbDatabase, json);
   host::ClosePracticeDatabase();
   if (!stored) return Failure("import: " + args[0] + ": " + stored.error().message + " (nothing stored)");
@@ -48,7 +42,7 @@ int RunImport(const std::vector<std::string>& args) {
 
 int RunPatients(const std::vector<std::string>& args) {
   if (!args.empty()) return UsageError("patients: usage: moxfremd patients");
-  if (!OpenDatabase("patients")) return kExitFailed;
+  if (!OpenPracticeDatabase("patients")) return kExitFailed;
   CZPatAdr pat(dbDatabaseRO);
   pat.SetKey(1);
   int st = pat.GetAll();

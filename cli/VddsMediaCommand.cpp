@@ -14,9 +14,7 @@ constexpr const char* kUsage = "vddsmedia programs | take PATNR [--select] | sho
 std::string Out(const std::string& ansi) { return support::AnsiToUtf8(ansi); }
 
 int WithPatient(const std::string& patNr, CVddsMedia& media) {
-  if (!dbDatabaseRO.IsOpen()) {
-    if (auto st = host::OpenPracticeDatabase(); !st) return cli::Failure("vddsmedia: " + st.error().message);
-  }
+  if (!cli::OpenPracticeDatabase("vddsmedia")) return cli::kExitFailed;
   if (!imaging::FillPatientBlock(media, support::Utf8ToAnsi(patNr)))
     return cli::Failure("vddsmedia: no patient " + patNr);
   return cli::kExitOk;

@@ -14,10 +14,7 @@ namespace {
 support::Result<frame::CallOutput> CallMoxGetAuftragsnummer(const frame::CallArgs& args) {
   // The number is built from the practice's records; a host without an open
   // practice database (the CLI) opens the root's one for it.
-  if (!dbDatabaseRO.IsOpen()) {
-    auto st = host::OpenPracticeDatabase();
-    if (!st) return st.error();
-  }
+  if (auto st = host::EnsurePracticeDatabase(); !st) return st.error();
   frame::CallOutput out;
   out.result = MoxGetAuftragsnummer(args[0], args[1], args[2]);
   return out;

@@ -87,6 +87,11 @@ support::Status OpenPracticeDatabase(const PracticeDatabaseOptions& options) {
   return LoadWorkingContext(options);
 }
 
+support::Status EnsurePracticeDatabase() {
+  if (dbDatabase.IsOpen() && dbDatabaseRO.IsOpen()) return {};
+  return OpenPracticeDatabase();
+}
+
 void ClosePracticeDatabase() {
   dbDatabaseRO.Close();
   dbDatabase.Close();

@@ -65,6 +65,9 @@ struct PracticeDatabaseOptions {
 // migrating it) and loads the working context. A database without system
 // record gives an empty context, not an error.
 support::Status OpenPracticeDatabase(const PracticeDatabaseOptions& options = {});
+// Opens the practice database unless the host has it open already (hosts
+// such as the CLI open it only when a call needs the records).
+support::Status EnsurePracticeDatabase();
 // Re-reads the context values from the records (after the system or
 // practice record changed).
 support::Status LoadWorkingContext(const PracticeDatabaseOptions& options = {});

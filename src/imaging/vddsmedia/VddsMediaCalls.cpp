@@ -20,10 +20,7 @@ support::Result<frame::CallOutput> CallGetVDDSmediaName(const frame::CallArgs& a
 support::Result<frame::CallOutput> CallPat2VDDSmedia(const frame::CallArgs& args) {
   // The hand-off reads the patient's records; a host without an open
   // practice database (the CLI) opens the root's one for it.
-  if (!dbDatabaseRO.IsOpen()) {
-    auto st = host::OpenPracticeDatabase();
-    if (!st) return st.error();
-  }
+  if (auto st = host::EnsurePracticeDatabase(); !st) return st.error();
   return frame::CallOutput{frame::BoolText(Pat2VDDSmedia(args[0].c_str(), args[1].c_str())), {}};
 }
 

@@ -1,0 +1,12 @@
+#include "Command.h"
+#include "host/records/KtDatabase.h"
+
+namespace cli {
+
+bool OpenPracticeDatabase(const std::string& command) {
+  auto st = host::EnsurePracticeDatabase();
+  if (!st) Failure(command + ": cannot open the practice database: " + st.error().message);
+  return st.ok();
+}
+
+}  // namespace cli
