@@ -29,7 +29,7 @@ int RunExport(const std::vector<std::string>& args) {
 
 int RunImport(const std::vector<std::string>& args) {
   if (args.size() != 1) return UsageError("import: usage: moxfremd import FILE.json");
-  std::ifstream in(std::filesystem::path(args[0]), std::ios::binary);
+  std::ifstream in{std::filesystem::path(args[0]), std::ios::binary};
   if (!in) return Failure("import: cannot read " + args[0]);
   std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!OpenPracticeDatabase("import")) return kExitFailed;

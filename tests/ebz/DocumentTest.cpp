@@ -123,8 +123,9 @@ TEST_F(DocumentRoot, ModuleAndSubModuleNamespaces) {
     for (const auto& [prefix, path] : c.expected)
       EXPECT_EQ(Value(attrs, prefix), path == "<none>" ? path : kNs + "XMLSchema/" + path) << c.kind << c.version;
     // The sub-module declarations come last.
-    if (std::string(c.version) >= "2.0.0" && c.expected.size() == 3)
+    if (std::string(c.version) >= "2.0.0" && c.expected.size() == 3) {
       EXPECT_EQ(attrs.back().first, c.expected[2].first);
+    }
   }
 }
 

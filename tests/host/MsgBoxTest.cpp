@@ -82,7 +82,7 @@ TEST(MsgBox, WithoutInstalledHostBoxesAreSwallowedAndQuestionsSayNo) {
 TEST(ConsoleBoxes, OneUtf8LinePerBoxWithEscapedBreaksAndAnswers) {
   std::ostringstream out;
   host::ConsoleMessageBoxes boxes(out, {BoxAnswer::Yes}, /*terminal=*/false);
-  host::ScopedHost scope(host::HostServices{std::shared_ptr<host::IMessageBoxes>(&boxes, [](auto*) {})});
+  host::ScopedHost scope(host::HostServices{std::shared_ptr<host::IMessageBoxes>(&boxes, [](auto*) {}), nullptr});
   HaltE("Größe"_ansi, "Zeile 1\r\nZeile 2\nC:\\Pfad|x"_ansi);
   EXPECT_EQ(SollIch(6, "Weiter?"), kMsgYes);
   EXPECT_EQ(SollIch(6, "Noch?"), kMsgNo);

@@ -272,7 +272,9 @@ TEST_F(Records, ArchiveReferences) {
   for (const auto& c : cases) {
     long disk = 0, file = 0;
     EXPECT_EQ(CZArchiv::ParseReferenz(c.ref, disk, file), c.ok) << c.ref;
-    if (c.ok) EXPECT_EQ(std::make_pair(disk, file), std::make_pair(c.disk, c.file)) << c.ref;
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(disk, file), std::make_pair(c.disk, c.file)) << c.ref;
+    }
   }
   struct E {
     const char* nr;

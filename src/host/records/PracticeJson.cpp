@@ -155,7 +155,8 @@ support::Result<std::size_t> ImportPracticeJson(CKtDatabase& db, std::string_vie
     // Parse again with exceptions to learn where it broke; the exception
     // stays inside this function.
     try {
-      (void)Json::parse(json.begin(), json.end());
+      const Json again = Json::parse(json.begin(), json.end());
+      (void)again;
     } catch (const Json::parse_error& e) {
       return MakeError(Errc::Parse, std::string("not valid JSON: ") + e.what());
     }
