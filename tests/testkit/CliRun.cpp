@@ -1,0 +1,26 @@
+#include "testkit/CliRun.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "testkit/TestRoot.h"
+
+namespace testkit {
+
+CliResult RunCli(const std::filesystem::path& root, const std::string& args) {
+  const std::filesystem::path errFile = root / "cli-stderr.txt";
+  const std::string cmd = BuildPath("moxfremd").string() + " --root '" + root.string() + "' " + args +
+                          " 2>'" + errFile.string() + "'";
+  CliResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.err = ReadFileBytes(errFile);
+  return r;
+}
+
+}  // namespace testkit
