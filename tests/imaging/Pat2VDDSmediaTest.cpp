@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "testkit/VddsMediaRoot.h"
 #include "compat/NamedLock.h"
+#include "compat/PathMap.h"
 #include "compat/Profile.h"
 #include "host/dialog/DialogDriver.h"
 #include "host/records/KtDatabase.h"
@@ -163,6 +166,9 @@ TEST_F(Pat2VDDSmediaTest, EveryFailureShowsItsMessageReturnsFalseAndReleasesEver
       {"not started", [this] { m_launcher->failStart = true; }, "1001", "IMG",
        {"HaltE|Mox|Fehler Das System kann die angegebene Datei nicht finden. beim Aufruf von IMG!"}},
       {"errorlevel 7", level("7"), "1001", "IMG", {"HaltE|Mox|Fehler Nr. 7 beim Aufruf von IMG!"}},
+      // Last: the temp folder is gone, so no transfer file can be made.
+      {"no transfer file", [] { std::filesystem::remove_all(compat::MapPath("C:\\Mox\\Temp")); }, "1001", "IMG",
+       {"HaltE|Mox|Kann Übergabedatei nicht erzeugen!"_ansi}},
   };
   for (auto& c : cases) {
     m_launcher->failStart = false;
@@ -175,7 +181,9 @@ TEST_F(Pat2VDDSmediaTest, EveryFailureShowsItsMessageReturnsFalseAndReleasesEver
     compat::NamedLock probe(c.key);
     EXPECT_TRUE(probe.TryLock()) << c.name;
   }
+  EXPECT_EQ(m_launcher->commandLines.size(), 2u);  // started only for "not started" and "errorlevel 7"
   // Not a number: counts as success.
+  std::filesystem::create_directories(compat::MapPath("C:\\Mox\\Temp"));
   level("abc")();
   EXPECT_TRUE(Pat2VDDSmedia("1001", "IMG"));
 }
