@@ -57,7 +57,8 @@ std::vector<std::string> Dateien(const std::vector<std::string>& args) {
 
 int Import(std::vector<std::string> args) {
   int nMwSt = 2;  // ask at the first foreign invoice
-  if (args.size() >= 2 && args[0] == "--vat") {
+  if (!args.empty() && args[0] == "--vat") {
+    if (args.size() < 2) return cli::UsageError("labinvoice import: --vat yes|no|ask");
     if (args[1] == "yes") nMwSt = 1;
     else if (args[1] == "no") nMwSt = 0;
     else if (args[1] != "ask") return cli::UsageError("labinvoice import: --vat yes|no|ask");

@@ -36,7 +36,7 @@ Split TestNummer(const std::string& nummer) {
 
 TEST(Pruefziffer, EveryOfficialTestNumberGetsItsCheckDigit) {
   const std::vector<std::string> numbers = OfficialNumbers();
-  ASSERT_FALSE(numbers.empty()) << "test number list not found";
+  ASSERT_EQ(numbers.size(), 55u) << "the official list holds 55 numbers";
   for (const std::string& number : numbers) {
     const std::string ohne = number.substr(0, number.size() - 1);
     EXPECT_EQ(CLabRechKZBV::Pruefziffer(ohne), number.back()) << number;

@@ -83,6 +83,9 @@ TEST_F(LabInvoiceCli, FolderOfGoodAndBadInvoicesIsFiledShownCheckedAndConverted)
   ASSERT_EQ(Cli("labinvoice convert '" + (in / "a.xml").string() + "' '" + aus.string() + "'").rc, 0);
   EXPECT_EQ(Cli("labinvoice show '" + aus.string() + "'").out, show.out);
 
+  EXPECT_EQ(Cli("labinvoice import --vat").rc, 2);
+  EXPECT_EQ(Cli("labinvoice import --vat maybe '" + (in / "a.xml").string() + "'").rc, 2);
+
   const testkit::CliResult falsch = Cli("labinvoice show '" + (in / "b.xml").string() + "'");
   EXPECT_EQ(falsch.rc, 1);
   EXPECT_NE(falsch.err.find("Formatfehler Feld 'Art'"), std::string::npos) << falsch.err;
