@@ -53,7 +53,8 @@ TEST_F(DialogScriptCli, ScriptEndsTheWaitDialogOfAHandOff) {
   EXPECT_EQ(r.out, "false\n");
   EXPECT_EQ(r.err, "");  // ended by the user: no message box, no script error
   // The program really got the patient before the user gave up.
-  EXPECT_NE(SimLog().find("  PATID=1001"), std::string::npos) << SimLog();
+  EXPECT_NE(SimLog().find("  PATID=1001\n"), std::string::npos) << SimLog();
+  EXPECT_NE(SimLog().find("  SEX=M\n"), std::string::npos) << SimLog();  // the demo's record field reads as a letter
   EXPECT_NE(SimLog().find("answer: ERRORLEVEL=0 READY=0"), std::string::npos) << SimLog();
 }
 

@@ -138,7 +138,8 @@ TEST_F(PracticeJson, DemoPracticeIsPlausibleAndSetsTheWorkingContext) {
     }
   }
   EXPECT_GE(patients, 30);
-  EXPECT_EQ(sexes, (std::set<std::string>{"D", "M", "W", "X"}));
+  // The record field is lower case (m, f, d); the card's own letters stay in its master data.
+  EXPECT_EQ(sexes, (std::set<std::string>{"d", "f", "m", "x"}));
   EXPECT_GE(noStreet, 1);
   EXPECT_GE(box, 1);
   EXPECT_GE(prefix, 1);
