@@ -11,5 +11,6 @@ if [ -n "$PATNR" ]; then
   mox vddsmedia show "SIM-$PATNR-1" || true
 fi
 echo "-- what the simulated program received and answered:"
-cat "$ROOT/drive_c/Programme/VddsSim/vddsmedia.log" 2>/dev/null || echo "(no log)"
+# The log holds the transfer file's bytes, CP1252.
+iconv -f CP1252 -t UTF-8 "$ROOT/drive_c/Programme/VddsSim/vddsmedia.log" 2>/dev/null || echo "(no log)"
 echo
