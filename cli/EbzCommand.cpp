@@ -6,9 +6,7 @@
 #include <iostream>
 #include <map>
 
-#include "host/KtText.h"
 #include "host/records/KtDatabase.h"
-#include "host/records/ZPlan.h"
 #include "moxfremd/EplanAntrag.h"
 #include "support/CodePage.h"
 
@@ -21,14 +19,9 @@ std::map<std::string, SubCommand>& SubCommands() {
 }
 
 // The plan's numbers as stored, so that "1234 1" finds "      1234"/"  1";
-// the words as given when no plan matches.
+// the same look-up as the library's history writers.
 std::pair<std::string, std::string> StoredPlanKey(const std::string& patArg, const std::string& planArg) {
-  const std::string pat = support::Utf8ToAnsi(patArg), plan = support::Utf8ToAnsi(planArg);
-  CZPlan rec(dbDatabaseRO);
-  rec.SetKey(1);
-  for (int st = rec.GetAll(); st == kKtOk; st = rec.Next())
-    if (Trim(rec.m_PatNr) == Trim(pat) && Trim(rec.m_LfdPlan) == Trim(plan)) return {rec.m_PatNr, rec.m_LfdPlan};
-  return {pat, plan};
+  return CEplanAntrag::GetPlanKey(support::Utf8ToAnsi(patArg), support::Utf8ToAnsi(planArg));
 }
 
 int RunHistory(const std::vector<std::string>& args) {

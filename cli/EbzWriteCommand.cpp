@@ -24,12 +24,24 @@ bool IsDigitsOrBlanks(const std::string& text) {
   return !Trim(text).empty() && text.find_first_not_of("0123456789 ") == std::string::npos;
 }
 
-// The plan as stored; numbers given with or without their leading blanks.
+// The plan as stored; numbers given with or without their leading blanks
+// (the key look-up the history uses).
 bool FindPlan(const std::string& patNr, const std::string& planNr, CZPlan& plan) {
-  plan.SetKey(1);
-  for (int st = plan.GetAll(); st == kKtOk; st = plan.Next())
-    if (Trim(plan.m_PatNr) == Trim(patNr) && Trim(plan.m_LfdPlan) == Trim(planNr)) return true;
-  return false;
+  const auto [pat, lfd] = CEplanAntrag::GetPlanKey(patNr, planNr);
+  plan.ClearAll();
+  plan.m_PatNr = pat;
+  plan.m_LfdPlan = lfd;
+  return plan.GetByK1(kKtExact) == kKtOk;
+}
+
+// The sequence of the plan's status line of that application or
+// notification, empty when it has none.
+std::string LfdNrOf(const std::string& patNr, const std::string& planNr, const std::string& antrag) {
+  std::vector<CEBZStatusline> lines;
+  CEplanAntrag::DoReadEBZ(patNr, planNr, lines);
+  for (const auto& line : lines)
+    if ((line.m_sArt == "1" || line.m_sArt == "2") && line.m_sAntragsNummer == antrag) return line.m_sLfdNr;
+  return {};
 }
 
 // The running number for the new document: the plan's last application
@@ -118,7 +130,12 @@ int RunWrite(const std::vector<std::string>& args) {
   if (!::ebz::WritePlanBlock(rec, plan.m_PatNr, plan.m_LfdPlan, wa.kind))
     return Failure("ebz write: the plan block could not be written");
   const std::string file = rec.CreateEBZFileName("", antrag, antrag);
+  // A rewrite of an application not yet sent replaces its file; its old
+  // status line goes only once the new one is written, so a refused
+  // rewrite leaves the history as it was.
+  const std::string superseded = wa.preview ? std::string() : LfdNrOf(plan.m_PatNr, plan.m_LfdPlan, antrag);
   if (!rec.AntragsEnde(file, wa.signer, wa.change)) return kExitFailed;
+  if (!superseded.empty()) CEplanAntrag::RemoveEBZEntry(plan.m_PatNr, plan.m_LfdPlan, antrag, superseded);
   std::cout << "antrag=" << support::AnsiToUtf8(antrag) << '\n';
   std::cout << "file=" << support::AnsiToUtf8(wa.preview ? file : CEplanAntrag::GetAntragsfile(antrag)) << '\n';
   return kExitOk;

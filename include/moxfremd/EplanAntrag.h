@@ -113,6 +113,11 @@ class CEplanAntrag {
   // (with or without leading blanks), so history lines sit beside their plan;
   // the numbers of the application itself when no such plan exists.
   static std::pair<std::string, std::string> GetPlanKeyFromAntrag(const std::string& antrag);
+  // The same for numbers given with or without leading blanks ("1001", "1"):
+  // the plan's stored key, else the numbers right-aligned (10 and 3 places)
+  // as an application number would give them. Every reader and writer of
+  // the history goes through this one look-up.
+  static std::pair<std::string, std::string> GetPlanKey(const std::string& patNr, const std::string& planNr);
   static std::string GetDokArtFromAntrag(const std::string& antrag);  // 13..14
   static std::string GetLfdNrFromAntrag(const std::string& antrag);   // 28..29
   // Running number 61 and above.

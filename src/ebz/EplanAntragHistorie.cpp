@@ -153,7 +153,9 @@ bool CEplanAntrag::RemoveEBZEntry(const std::string& patNr, const std::string& p
 }
 
 bool CEplanAntrag::ReplaceEBZEntry(const std::string& antrag) {
-  const std::string patNr = GetPatNrFromAntrag(antrag), planNr = GetPlanNrFromAntrag(antrag);
+  // The same key look-up as the writers, so a plan stored without leading
+  // blanks finds its own lines.
+  const auto [patNr, planNr] = GetPlanKeyFromAntrag(antrag);
   std::vector<CEBZStatusline> lines;
   DoReadEBZ(patNr, planNr, lines);
   for (const auto& l : lines)

@@ -243,6 +243,19 @@ TEST_F(Ebz, StatusLinesFromTheNumberSitBesideAPlanStoredWithoutBlanks) {
   std::vector<CEBZStatusline> lines;
   EXPECT_EQ(CEplanAntrag::DoReadEBZ("1234", "1", lines), 1);
   EXPECT_EQ(CEplanAntrag::DoReadEBZ(kPat, kPlan, lines), 0);
+  // Readers given either form meet the stored key; without a plan, the form
+  // of an application number.
+  using Key = std::pair<std::string, std::string>;
+  EXPECT_EQ(CEplanAntrag::GetPlanKey(kPat, kPlan), (Key{"1234", "1"}));
+  EXPECT_EQ(CEplanAntrag::GetPlanKey("1234", "1"), (Key{"1234", "1"}));
+  EXPECT_EQ(CEplanAntrag::GetPlanKey("99", "2"), (Key{"        99", "  2"}));
+  EXPECT_EQ(CEplanAntrag::GetPlanKey("123456789012", "1"), (Key{"123456789012", "  1"}));  // never cut
+  // The removal of a refreshed application finds the line beside that plan.
+  CEBZStatusline antrag = Line("0061234562408ZE000000123400102", "1");
+  ASSERT_TRUE(CEplanAntrag::WriteStatus(antrag));
+  EXPECT_TRUE(CEplanAntrag::ReplaceEBZEntry(antrag.m_sAntragsNummer));
+  ASSERT_EQ(CEplanAntrag::DoReadEBZ("1234", "1", lines), 1);
+  EXPECT_EQ(lines[0].m_sArt, "4");
 }
 
 TEST_F(Ebz, ApplicationStatus) {
