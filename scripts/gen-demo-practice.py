@@ -50,6 +50,10 @@ for md, adrnr, name, str_, plz, ort, bank, abr, fach, kz, (blz, kto, bic, inst) 
     R["CZBank"].append({"BankNr": bank, "AdrNr": adrnr, "BLZ": blz, "KontoNr": kto, "IBAN": iban_de(blz, kto), "BIC": bic,
                         "Institut": inst, "Inhaber": name})
 
+# The address record's sex field holds m, f, d (its readers compare it so); the letters below are
+# the health card's (M, W, D, X), which its master data keep.
+SEX_FIELD = {"M": "m", "W": "f", "D": "d", "X": "x"}
+
 # Dentists (staff with practitioner records) and other staff.
 zahnaerzte = [
     ("Z01", "1", "Keller", "Martina", "Dr. med. dent.", "W", "Frau", "19720314", "Allgemeine Zahnheilkunde", "1", "112340001", "123456701"),
@@ -57,7 +61,7 @@ zahnaerzte = [
     ("Z03", "3", "Šimon", "Elif", "Dr. med. dent.", "W", "Frau", "19810607", "Kieferorthopädie", "2", "112340003", "345678903"),
 ]
 for pers, leb, name, vor, titel, g, anrede, geb, fach, md, zanr, lanr in zahnaerzte:
-    R["CZAdr"].append(adr("PERS-" + pers, name, vor, Titel=titel, Anrede=anrede, Geschlecht=g, GebDatum=geb,
+    R["CZAdr"].append(adr("PERS-" + pers, name, vor, Titel=titel, Anrede=anrede, Geschlecht=SEX_FIELD[g], GebDatum=geb,
                           Strasse="Lindenplatz 4", PLZ="80331", Ort="München", Land="D", Beruf="Zahnarzt" if g == "M" else "Zahnärztin",
                           EMail=vor.lower().replace("ö", "oe") + "@lindenplatz-demo.de"))
     R["CZPersonal"].append({"PersNr": pers, "AdrNr": "PERS-" + pers, "Mnemo": name[:3].upper(), "Fachgebiet": fach, "Aktiv": "1",
@@ -66,7 +70,7 @@ for pers, leb, name, vor, titel, g, anrede, geb, fach, md, zanr, lanr in zahnaer
                        "LANR": lanr, "Aktiv": "1", "Fachgebiet": fach})
 for pers, name, vor, g, funk in [("P01", "Lehmann", "Sabine", "W", "ZFA"), ("P02", "Nowak", "Tobias", "M", "Verwaltung"),
                                  ("P03", "Groß", "Anja", "W", "ZMP")]:
-    R["CZAdr"].append(adr("PERS-" + pers, name, vor, Geschlecht=g, Anrede="Frau" if g == "W" else "Herr",
+    R["CZAdr"].append(adr("PERS-" + pers, name, vor, Geschlecht=SEX_FIELD[g], Anrede="Frau" if g == "W" else "Herr",
                           Strasse="Hauptstraße 12", PLZ="81369", Ort="München", Land="D", Beruf=funk))
     R["CZPersonal"].append({"PersNr": pers, "AdrNr": "PERS-" + pers, "Mnemo": name[:3].upper(), "Aktiv": "1", "MdId": "1",
                             "Funktion": funk, "Benutzer": vor.lower()[:5]})
@@ -143,7 +147,7 @@ for i, (name, vor, titel, vorsatz, zusatz, g, geb, str_, plz, ort, postfach, kas
     surname = name[len(vorsatz) + 1:] if vorsatz else name
     anrede = {"M": "Herr", "W": "Frau"}.get(g, "")
     R["CZAdr"].append(adr(adrnr, surname, vor, Titel=titel, NamensVorsatz=vorsatz, NamensZusatz=zusatz, Anrede=anrede,
-                          Geschlecht=g, GebDatum=geb, Strasse=str_, PLZ=plz, Ort=ort, Land="D", Postfach=postfach,
+                          Geschlecht=SEX_FIELD[g], GebDatum=geb, Strasse=str_, PLZ=plz, Ort=ort, Land="D", Postfach=postfach,
                           TelPrivat="089 %07d" % (3000000 + i * 7919), TelMobil="0171 %07d" % (5000000 + i * 104729) if i % 3 else "",
                           EMail=("%s.%s@example.org" % (vor, surname)).lower().replace("ü", "ue").replace("ö", "oe").replace("ä", "ae")
                           .replace("ß", "ss").replace(" ", "") if i % 2 else ""))
