@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "compat/BuiltFiles.h"
 #include "compat/PathMap.h"
 #include "compat/RootSetup.h"
 #include "host/KtText.h"
@@ -19,19 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The built plugin: MOXFREMD_MOXEGK, else beside the running program (the
-// CLI or a test in the build tree) or under MOXFREMD_BIN_DIR.
+// The built plugin: MOXFREMD_MOXEGK, else from the build tree.
 fs::path FindPlugin() {
-  if (const char* env = std::getenv("MOXFREMD_MOXEGK"); env && *env) return env;
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  std::vector<fs::path> dirs;
-  if (!ec) dirs = {self.parent_path(), self.parent_path().parent_path()};
-  if (const char* bin = std::getenv("MOXFREMD_BIN_DIR"); bin && *bin) dirs.emplace_back(bin);
-  for (const auto& d : dirs)
-    for (const char* rel : {"sim/moxegk/libmoxegk.so", "libmoxegk.so"})
-      if (fs::is_regular_file(d / rel, ec)) return fs::absolute(d / rel, ec);
-  return {};
+  return compat::FindBuiltFile("MOXFREMD_MOXEGK", {"sim/moxegk/libmoxegk.so", "libmoxegk.so"});
 }
 
 std::string DemoKimAddress() {

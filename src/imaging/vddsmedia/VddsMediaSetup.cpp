@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "compat/BuiltFiles.h"
 #include "compat/PathMap.h"
 #include "compat/Profile.h"
 #include "compat/RootSetup.h"
@@ -21,19 +22,9 @@ namespace fs = std::filesystem;
 constexpr const char* kSimFolder = "C:\\Programme\\VddsSim\\";
 constexpr const char* kSimExe = "C:\\Programme\\VddsSim\\vddsmedia.exe";
 
-// The simulator binary: MOXFREMD_VDDSMEDIA_SIM, else beside the running
-// program (the CLI or a test in the build tree).
+// The simulator binary: MOXFREMD_VDDSMEDIA_SIM, else from the build tree.
 fs::path FindSimulator() {
-  if (const char* env = std::getenv("MOXFREMD_VDDSMEDIA_SIM"); env && *env) return env;
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  std::vector<fs::path> dirs;
-  if (!ec) dirs = {self.parent_path(), self.parent_path().parent_path()};
-  if (const char* bin = std::getenv("MOXFREMD_BIN_DIR"); bin && *bin) dirs.emplace_back(bin);
-  for (const auto& d : dirs)
-    for (const char* rel : {"sim/vddsmedia/mox-vddsmedia", "mox-vddsmedia"})
-      if (fs::is_regular_file(d / rel, ec)) return fs::absolute(d / rel, ec);
-  return {};
+  return compat::FindBuiltFile("MOXFREMD_VDDSMEDIA_SIM", {"sim/vddsmedia/mox-vddsmedia", "mox-vddsmedia"});
 }
 
 std::string ShellQuote(const std::string& text) {
