@@ -307,7 +307,6 @@ int CKtRSet::Rewrite(const std::string& user) {
     where.push_back(std::string(f->name) + " = ?");
     args.push_back(GetValue(*f));
   }
-  std::int64_t saveJoinId = m_joinId, saveJoinVer = m_joinVer;
   store::Transaction tx(c);
   if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
   auto rows = store::Query(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE " + Join(where, " AND ") +
@@ -317,21 +316,24 @@ int CKtRSet::Rewrite(const std::string& user) {
     m_lastError = "no record with this key";
     return kKtNotFound;
   }
-  if (!m_table->joinTable.empty()) {
-    if (int st = StoreJoined(false, user)) {
-      m_joinId = saveJoinId;
-      m_joinVer = saveJoinVer;
-      return st;
-    }
-  }
-  if (auto st = tx.Commit(); !st) {
-    m_joinId = saveJoinId;
-    m_joinVer = saveJoinVer;
-    return Fail(st.error(), kKtIoError);
-  }
+  if (int st = CommitWithJoined(tx, false, user)) return st;
   m_rowId = store::ValueInt((*rows)[0][0]);
   m_rowVer = store::ValueInt((*rows)[0][1]);
   return kKtOk;
+}
+
+int CKtRSet::CommitWithJoined(store::Transaction& tx, bool onlyUnchanged, const std::string& user) {
+  // The joined row's ids change only when everything is stored.
+  const std::int64_t saveJoinId = m_joinId, saveJoinVer = m_joinVer;
+  int st = m_table->joinTable.empty() ? kKtOk : StoreJoined(onlyUnchanged, user);
+  if (st == kKtOk) {
+    if (auto committed = tx.Commit(); !committed) st = Fail(committed.error(), kKtIoError);
+  }
+  if (st != kKtOk) {
+    m_joinId = saveJoinId;
+    m_joinVer = saveJoinVer;
+  }
+  return st;
 }
 
 int CKtRSet::SafeRewrite() {
@@ -350,7 +352,6 @@ int CKtRSet::SafeRewrite() {
   }
   args.push_back(m_rowId);
   args.push_back(m_rowVer);
-  std::int64_t saveJoinId = m_joinId, saveJoinVer = m_joinVer;
   store::Transaction tx(c);
   if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
   auto rows = store::Query(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE id = ? AND rowver = ? RETURNING rowver", args);
@@ -361,18 +362,7 @@ int CKtRSet::SafeRewrite() {
     m_lastError = still->empty() ? "the record was deleted" : "the record was changed by someone else";
     return still->empty() ? kKtNotFound : kKtConflict;
   }
-  if (!m_table->joinTable.empty()) {
-    if (int st = StoreJoined(true, {})) {
-      m_joinId = saveJoinId;
-      m_joinVer = saveJoinVer;
-      return st;
-    }
-  }
-  if (auto st = tx.Commit(); !st) {
-    m_joinId = saveJoinId;
-    m_joinVer = saveJoinVer;
-    return Fail(st.error(), kKtIoError);
-  }
+  if (int st = CommitWithJoined(tx, true, {})) return st;
   m_rowVer = store::ValueInt((*rows)[0][0]);
   return kKtOk;
 }

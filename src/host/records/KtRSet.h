@@ -143,6 +143,9 @@ class CKtRSet {
   int Fail(const support::Error& error, int fallback);
   int Writable();
   int StoreJoined(bool onlyUnchanged, const std::string& user);
+  // Stores the joined row (if the class has one) and commits; on failure the
+  // joined row's ids are as before and the transaction rolls back.
+  int CommitWithJoined(store::Transaction& tx, bool onlyUnchanged, const std::string& user);
   std::string SelectSql() const;
   std::string Column(const KtField& f) const;
   std::vector<const KtField*> KeyFields(int key) const;
