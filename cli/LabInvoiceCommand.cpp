@@ -65,8 +65,10 @@ int Import(std::vector<std::string> args) {
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.empty()) return cli::UsageError(std::string("usage: ") + kUsage);
+  const std::vector<std::string> dateien = Dateien(args);
+  if (dateien.empty()) return cli::Failure("labinvoice import: no invoice files (*.xml) found");
   int abgelehnt = 0;
-  for (const auto& file : Dateien(args)) {
+  for (const auto& file : dateien) {
     const std::string ansi = Utf8ToAnsi(file);
     std::string grund;
     if (labinvoice::ImportiereDatei(CPath(ansi).GetFileName(), ansi, nMwSt, grund)) {

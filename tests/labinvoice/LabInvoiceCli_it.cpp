@@ -84,6 +84,10 @@ TEST_F(LabInvoiceCli, FolderOfGoodAndBadInvoicesIsFiledShownCheckedAndConverted)
   EXPECT_EQ(Cli("labinvoice show '" + aus.string() + "'").out, show.out);
 
   EXPECT_EQ(Cli("labinvoice import --vat").rc, 2);
+  std::filesystem::create_directories(Root() / "leer");
+  const testkit::CliResult leer = Cli("labinvoice import '" + (Root() / "leer").string() + "'");
+  EXPECT_EQ(leer.rc, 1);
+  EXPECT_NE(leer.err.find("no invoice files"), std::string::npos) << leer.err;
   EXPECT_EQ(Cli("labinvoice import --vat maybe '" + (in / "a.xml").string() + "'").rc, 2);
 
   const testkit::CliResult falsch = Cli("labinvoice show '" + (in / "b.xml").string() + "'");
