@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LabPractice.h"
 #include "host/records/ZPersonal.h"
 #include "host/records/ZPlan.h"
 #include "host/records/ZPraxis.h"
@@ -20,25 +21,8 @@ class AuftragsnummerDb : public testkit::PracticeDbRoot {
  protected:
   void SetUp() override {
     PracticeDbRoot::SetUp();
-    CZPraxis praxis;
-    praxis.ClearAll();
-    praxis.m_PraxisId = "2";
-    praxis.m_KZV = "37";
-    ASSERT_EQ(praxis.Write(), kKtOk);
-    CZMandantAdr mandant;
-    mandant.ClearAll();
-    mandant.m_MdId = "1";
-    mandant.m_PraxisId = "2";
-    mandant.m_AdrNr = "900";
-    mandant.m_AbrNr = "12/3428";
-    mandant.m_PLZ = "44892";
-    ASSERT_EQ(mandant.Write(), kKtOk);
-    CZLeb leb;
-    leb.ClearAll();
-    leb.m_LebId = "7";
-    leb.m_GueltigAb = "19800101";
-    leb.m_MdIdK = "1";
-    ASSERT_EQ(leb.Write(), kKtOk);
+    labtest::AddLabPractice("37");
+    if (HasFatalFailure()) return;
   }
 
   static void AddPlan(const std::string& lfdPlan, const std::string& art,

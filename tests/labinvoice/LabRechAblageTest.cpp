@@ -2,6 +2,7 @@
 // foreign laboratories, order folders and file masks.
 #include <gtest/gtest.h>
 
+#include "LabPractice.h"
 #include "host/Paths.h"
 #include "host/dbfiles/DBFiles.h"
 #include "host/records/KtDatabase.h"
@@ -40,25 +41,8 @@ class LabRechAblage : public testkit::PracticeDbRoot {
  protected:
   void SetUp() override {
     PracticeDbRoot::SetUp();
-    CZPraxis praxis;
-    praxis.ClearAll();
-    praxis.m_PraxisId = "2";
-    praxis.m_KZV = "06";
-    ASSERT_EQ(praxis.Write(), kKtOk);
-    CZMandantAdr mandant;
-    mandant.ClearAll();
-    mandant.m_MdId = "1";
-    mandant.m_PraxisId = "2";
-    mandant.m_AdrNr = "900";
-    mandant.m_AbrNr = "12/3428";
-    mandant.m_PLZ = "44892";
-    ASSERT_EQ(mandant.Write(), kKtOk);
-    CZLeb leb;
-    leb.ClearAll();
-    leb.m_LebId = "7";
-    leb.m_GueltigAb = "19800101";
-    leb.m_MdIdK = "1";
-    ASSERT_EQ(leb.Write(), kKtOk);
+    labtest::AddLabPractice("06");
+    if (HasFatalFailure()) return;
     CZPlan plan;
     plan.ClearAll();
     plan.m_PatNr = "600";
