@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <system_error>
 
 #include "compat/PathMap.h"
+#include "compat/posix/AtomicFile.h"
 #include "support/CodePage.h"
 
 namespace fs = std::filesystem;
@@ -41,46 +41,16 @@ Status ErrnoStatus(int err, const fs::path& path) {
   return MakeError(Errc::Io, what, err);
 }
 
-std::string TempSuffix() {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(rng()));
-  return buf;
-}
-
 // Writes the whole file beside the target and renames it over the target, so
 // that readers see the old or the new bytes, never a mix.
-Status SaveAtomically(fs::path target, const std::string& bytes) {
+// Profile files are transfer files between programs, not records: no flush
+// to disk per write, as on Windows.
+Status SaveAtomically(const fs::path& target, const std::string& bytes) {
   std::error_code ec;
-  if (fs::is_symlink(target, ec)) {
-    target = fs::canonical(target, ec);
-    if (ec) return ErrnoStatus(ec.value(), target);
-  }
   if (fs::is_directory(target, ec)) return ErrnoStatus(EISDIR, target);
-  fs::path dir = target.parent_path();
-  if (!fs::is_directory(dir, ec)) return ErrnoStatus(ENOENT, target);
-  fs::path tmp = dir / ("." + target.filename().string() + "." + TempSuffix() + ".tmp");
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return ErrnoStatus(errno, target);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  int err = ok ? 0 : errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok) {
-    auto st = fs::status(target, ec);
-    if (!ec && fs::exists(st)) fs::permissions(tmp, st.permissions(), ec);
-    fs::rename(tmp, target, ec);
-    if (ec) {
-      ok = false;
-      err = ec.value();
-    }
-  }
-  if (!ok) {
-    fs::remove(tmp, ec);
-    return ErrnoStatus(err ? err : EIO, target);
-  }
+  if (!fs::is_directory(target.parent_path(), ec)) return ErrnoStatus(ENOENT, target);
+  if (auto st = posix::WriteFileAtomic(target, bytes, posix::SyncToDisk::No); !st)
+    return ErrnoStatus(st.error().osError ? st.error().osError : EIO, target);
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include "compat/LastError.h"
 #include "compat/NamedLock.h"
 #include "compat/PathMap.h"
+#include "compat/posix/AtomicFile.h"
 
 namespace compat {
 
@@ -59,19 +60,7 @@ std::vector<Entry> ReadTable() {
 support::Status WriteTable(const std::vector<Entry>& table) {
   std::ostringstream text;
   for (const auto& e : table) text << e.name << '=' << StateWord(e.state) << "\r\n";
-  auto path = TableFile();
-  auto temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.flush();
-    if (!out) return support::MakeError(support::Errc::Io, "cannot write " + temp.string());
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) return support::MakeError(support::Errc::Io, "cannot replace " + path.string() + ": " + ec.message());
-  return {};
+  return posix::WriteFileAtomic(TableFile(), text.str());
 }
 
 Entry* Find(std::vector<Entry>& table, std::string_view name) {

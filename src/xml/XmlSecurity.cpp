@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "compat/posix/AtomicFile.h"
 #include "support/CodePage.h"
 #include "xml/XmlInternal.h"
 
@@ -155,28 +156,7 @@ std::string FromXml(const char* utf8, std::size_t length) {
 support::Status WriteFileAtomic(const fs::path& path, std::string_view bytes) {
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  fs::path tmp = path;
-  tmp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      return support::MakeError(support::Errc::Io, "cannot create " + tmp.string(), errno);
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      int err = errno;
-      out.close();
-      fs::remove(tmp, ec);
-      return support::MakeError(support::Errc::Io, "cannot write " + tmp.string(), err);
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return support::MakeError(support::Errc::Io, "cannot replace " + path.string(), ec.value());
-  }
-  return {};
+  return compat::posix::WriteFileAtomic(path, bytes);
 }
 
 support::Result<std::string> ReadWholeFile(const fs::path& path) {

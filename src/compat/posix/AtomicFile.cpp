@@ -1,6 +1,7 @@
 #include "compat/posix/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,12 +17,22 @@ support::Error IoError(const std::string& what, const std::filesystem::path& p, 
 
 }  // namespace
 
-support::Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+support::Status WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes, SyncToDisk sync) {
   static std::atomic<unsigned> counter{0};
+  // A link is written through: its target gets the new bytes.
+  std::filesystem::path path = target;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    path = std::filesystem::canonical(target, ec);
+    if (ec) return IoError("cannot resolve", target, ec.value());
+  }
   std::filesystem::path tmp = path;
   tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return IoError("cannot create", tmp, errno);
+  // The new file keeps the permissions of the one it replaces.
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -34,16 +45,18 @@ support::Status WriteFileAtomic(const std::filesystem::path& path, std::string_v
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int err = errno;
+  int err = sync == SyncToDisk::Yes && ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
     ::unlink(tmp.c_str());
     return IoError("cannot flush", tmp, err);
   }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
+    err = errno;
     ::unlink(tmp.c_str());
     return IoError("cannot replace", path, err);
   }
+  if (sync == SyncToDisk::No) return {};
   int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);

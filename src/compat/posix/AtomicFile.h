@@ -1,6 +1,7 @@
 // Replaces a file's content so that readers see the old or the new bytes,
 // never a half-written file: write a temporary beside it, flush it to disk,
-// rename it over the target.
+// rename it over the target. The replacement keeps the old file's
+// permissions; a symbolic link is written through to its target.
 #pragma once
 #include <filesystem>
 #include <string_view>
@@ -9,6 +10,11 @@
 
 namespace compat::posix {
 
-support::Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+enum class SyncToDisk { Yes, No };
+
+// With SyncToDisk::No the bytes are not flushed before the rename: readers
+// still never see a mix, but a crash may leave the old content.
+support::Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                                SyncToDisk sync = SyncToDisk::Yes);
 
 }  // namespace compat::posix

@@ -9,14 +9,14 @@
 
 bool CDBFileFind::FindFile(std::string_view pattern) {
   Close();
-  std::string folder(pattern), spec = "*";
+  std::string folder(pattern), mask = "*";
   size_t cut = folder.find_last_of("\\/");
   std::string last = cut == std::string::npos ? folder : folder.substr(cut + 1);
   if (last.find_first_of("*?") != std::string::npos) {
-    spec = last;
+    mask = last;
     folder.resize(cut == std::string::npos ? 0 : cut + 1);
   }
-  auto list = host::dbfiles::List(folder, spec);
+  auto list = host::dbfiles::List(folder, mask);
   if (!list) {
     compat::SetLastError(compat::ERROR_PATH_NOT_FOUND);
     return false;
