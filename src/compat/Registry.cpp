@@ -67,20 +67,12 @@ void ApplySection(RegHive& hive, const std::string& path, const RegFileSection& 
   }
 }
 
-support::Result<std::string> ReadWholeFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return support::MakeError(support::Errc::Io, "cannot read " + p.string());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 support::Result<RegHive> LoadHive(HiveId id) {
   RegHive hive;
   std::filesystem::path file = HivePath(id);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return hive;
-  auto text = ReadWholeFile(file);
+  auto text = posix::ReadWholeFile(file);
   if (!text) return text.error();
   auto sections = ParseRegText(*text);
   if (!sections) return support::MakeError(support::Errc::Parse, file.string() + ": " + sections.error().message);
@@ -341,7 +333,7 @@ support::Result<RegKeySnapshot> RegReadKey(HKEY root, std::string_view subKey) {
 }
 
 support::Status RegImportFile(const std::filesystem::path& file) {
-  auto text = ReadWholeFile(file);
+  auto text = posix::ReadWholeFile(file);
   if (!text) return text.error();
   auto sections = ParseRegText(*text);
   if (!sections) return support::MakeError(support::Errc::Parse, file.string() + ": " + sections.error().message);

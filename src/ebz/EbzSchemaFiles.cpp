@@ -15,6 +15,7 @@
 
 #include "compat/PathMap.h"
 #include "compat/RootSetup.h"
+#include "compat/posix/AtomicFile.h"
 #include "ebz/EbzNamespaces.h"
 #include "ebz/EbzSchemas.h"
 #include "host/records/KtDatabase.h"
@@ -193,11 +194,10 @@ support::Status InstallTelematikFiles() {
   for (const auto& version : KnownLogicalVersions())
     for (const auto& [name, text] : FrameSchemaFiles(version))
       if (auto st = WriteFile(folder / name, text); !st) return st;
-  std::ifstream in(SourceTelematik() / "Stylesheet_EBZ.xsl", std::ios::binary);
-  if (!in) return support::MakeError(support::Errc::NotFound, "missing " + (SourceTelematik() / "Stylesheet_EBZ.xsl").string());
-  const std::string xsl((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto xsl = compat::posix::ReadWholeFile(SourceTelematik() / "Stylesheet_EBZ.xsl");
+  if (!xsl) return support::MakeError(support::Errc::NotFound, "missing " + (SourceTelematik() / "Stylesheet_EBZ.xsl").string());
   for (const auto& name : PreviewStylesheetNames())
-    if (auto st = WriteFile(folder / name, xsl); !st) return st;
+    if (auto st = WriteFile(folder / name, *xsl); !st) return st;
   return {};
 }
 

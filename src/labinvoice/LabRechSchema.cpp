@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "compat/PathMap.h"
+#include "compat/posix/AtomicFile.h"
 #include "host/Paths.h"
 #include "xml/XmlSecurity.h"
 
@@ -111,7 +112,7 @@ std::string EingebautesSchema() {
   std::lock_guard lock(mutex);
   const fs::path ordner = compat::MapPath(GetMoxTempPath() + "LabRechKZBV\\");
   const fs::path datei = ordner / kEingebautName;
-  auto vorhanden = xml::ReadWholeFile(datei);
+  auto vorhanden = compat::posix::ReadWholeFile(datei);
   if (vorhanden && *vorhanden == kSchemaText) return datei.string();
   std::error_code ec;
   fs::create_directories(ordner, ec);

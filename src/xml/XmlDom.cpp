@@ -4,6 +4,7 @@
 #include <libxml/xpathInternals.h>
 
 #include "compat/PathMap.h"
+#include "compat/posix/AtomicFile.h"
 #include "support/CodePage.h"
 #include "xml/XmlInternal.h"
 
@@ -123,7 +124,7 @@ bool Node::Remove() {
 }
 
 support::Status Document::Load(const std::string& path) {
-  auto bytes = ReadWholeFile(compat::MapPath(path));
+  auto bytes = compat::posix::ReadWholeFile(compat::MapPath(path));
   if (!bytes) {
     m_doc.reset();
     m_problem = XmlProblem{0, 0, "Datei nicht lesbar: " + support::AnsiToUtf8(path)};

@@ -159,15 +159,6 @@ support::Status WriteFileAtomic(const fs::path& path, std::string_view bytes) {
   return compat::posix::WriteFileAtomic(path, bytes);
 }
 
-support::Result<std::string> ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return support::MakeError(support::Errc::NotFound, "cannot open " + path.string(), errno);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return support::MakeError(support::Errc::Io, "cannot read " + path.string(), errno);
-  return ss.str();
-}
-
 namespace detail {
 
 ParseGuard::ParseGuard(xmlParserCtxtPtr ctxt) : m_ctxt(ctxt), m_previous(t_guard) { t_guard = this; }

@@ -51,7 +51,5 @@ std::string FromXml(const char* utf8, std::size_t length);
 // and a rename, so a reader never sees half a file.
 support::Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
-// Reads a whole native file.
-support::Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace xml

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace compat::posix {
 namespace {
@@ -16,6 +18,15 @@ support::Error IoError(const std::string& what, const std::filesystem::path& p, 
 }
 
 }  // namespace
+
+support::Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return support::MakeError(support::Errc::NotFound, "cannot open " + path.string(), errno);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return support::MakeError(support::Errc::Io, "cannot read " + path.string(), errno);
+  return ss.str();
+}
 
 support::Status WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes, SyncToDisk sync) {
   static std::atomic<unsigned> counter{0};

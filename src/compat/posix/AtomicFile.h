@@ -1,14 +1,19 @@
-// Replaces a file's content so that readers see the old or the new bytes,
+// Whole-file reads, and replacing a file's content so that readers see the
+// old or the new bytes,
 // never a half-written file: write a temporary beside it, flush it to disk,
 // rename it over the target. The replacement keeps the old file's
 // permissions; a symbolic link is written through to its target.
 #pragma once
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "support/Result.h"
 
 namespace compat::posix {
+
+// The file's bytes; NotFound when it cannot be opened, Io when reading fails.
+support::Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 enum class SyncToDisk { Yes, No };
 

@@ -8,6 +8,7 @@
 
 #include "compat/LastError.h"
 #include "compat/PathMap.h"
+#include "compat/posix/AtomicFile.h"
 #include "host/KtFiles.h"
 #include "host/Paths.h"
 #include "host/records/KtDatabase.h"
@@ -79,9 +80,8 @@ support::Result<std::string> ReadDisk(std::string_view path) {
   fs::path native = compat::MapPath(path);
   std::error_code ec;
   if (!fs::is_regular_file(native, ec)) return MakeError(Errc::NotFound, "no such file: " + Utf8(path));
-  std::ifstream in(native, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return MakeError(Errc::Io, "cannot read " + Utf8(path));
+  auto bytes = compat::posix::ReadWholeFile(native);
+  if (!bytes) return MakeError(Errc::Io, "cannot read " + Utf8(path));
   return bytes;
 }
 

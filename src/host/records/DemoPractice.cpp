@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "compat/RootSetup.h"
+#include "compat/posix/AtomicFile.h"
 #include "host/records/PracticeJson.h"
 #include "store/PracticeStore.h"
 
@@ -22,14 +23,13 @@ std::filesystem::path DemoPracticeFile() {
 support::Status LoadDemoPractice(const compat::RootSetupOptions& options) {
   if (!options.demo) return {};
   auto file = DemoPracticeFile();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return support::MakeError(support::Errc::NotFound, "demo practice not found: " + file.string());
-  std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto json = compat::posix::ReadWholeFile(file);
+  if (!json) return support::MakeError(support::Errc::NotFound, "demo practice not found: " + file.string());
   auto conn = store::OpenPracticeStore(store::OpenMode::ReadWrite);
   if (!conn) return conn.error();
   CKtDatabase db(false);
   db.Attach(std::move(*conn));
-  auto stored = ImportPracticeJson(db, json);
+  auto stored = ImportPracticeJson(db, *json);
   if (!stored) return support::MakeError(stored.error().code, file.filename().string() + ": " + stored.error().message);
   return {};
 }

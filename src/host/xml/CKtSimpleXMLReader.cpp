@@ -1,6 +1,7 @@
 #include "host/xml/CKtSimpleXMLReader.h"
 
 #include "compat/PathMap.h"
+#include "compat/posix/AtomicFile.h"
 #include "xml/XmlDom.h"
 
 namespace {
@@ -75,7 +76,7 @@ const CKtXMLElement* CKtXMLElement::FindDescendant(const std::string& name) cons
 }
 
 bool CKtSimpleXMLReader::ReadFile(const std::string& path) {
-  auto bytes = xml::ReadWholeFile(compat::MapPath(path));
+  auto bytes = compat::posix::ReadWholeFile(compat::MapPath(path));
   if (!bytes) {
     m_root.reset();
     m_error = "Datei nicht lesbar: " + path;

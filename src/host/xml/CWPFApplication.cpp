@@ -1,6 +1,7 @@
 #include "host/xml/CWPFApplication.h"
 
 #include "compat/PathMap.h"
+#include "compat/posix/AtomicFile.h"
 #include "support/CodePage.h"
 #include "xml/XmlSecurity.h"
 #include "xml/XslTransform.h"
@@ -32,6 +33,6 @@ bool CWPFApplication::XSLTransform(const std::string& xmlText, const std::string
 
 bool CWPFApplication::XSLTransformFile(const std::string& xmlFile, const std::string& xslFile,
                                        const std::string& outFile) {
-  auto bytes = xml::ReadWholeFile(compat::MapPath(xmlFile));
+  auto bytes = compat::posix::ReadWholeFile(compat::MapPath(xmlFile));
   return bytes && TransformTo(*bytes, xslFile, outFile);
 }

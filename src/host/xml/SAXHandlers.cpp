@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "compat/PathMap.h"
+#include "host/KtText.h"
 #include "support/CodePage.h"
 #include "xml/XmlSecurity.h"
 
@@ -11,14 +12,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kXsi = "http://www.w3.org/2001/XMLSchema-instance";
-
-std::string Trim(const std::string& s) {
-  const char* blanks = " \t\r\n";
-  auto b = s.find_first_not_of(blanks);
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(blanks);
-  return s.substr(b, e - b + 1);
-}
 
 std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> out;
