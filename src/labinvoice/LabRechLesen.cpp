@@ -116,12 +116,6 @@ bool CLabRechKZBV::FromXMLFile(const std::string& path) {
     if (m_ErrorText.empty()) m_ErrorText = "XML-Abschnitt 'Rechnung' fehlt";
     return false;
   }
-  // A parse that ends inside an open element (input cut short by an encoding
-  // the parser could not convert) is not a whole invoice.
-  if (SUCCEEDED(hr) && !m_States.empty()) {
-    if (m_ErrorText.empty()) m_ErrorText = support::Ansi("XML-Fehler: Dokument unvollständig");
-    return false;
-  }
   if (SUCCEEDED(hr)) {
     m_FileName = path;
     return true;
