@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "compat/InstallDirs.h"
 #include "compat/Services.h"
 #include "moxfremd/LabRechKZBV.h"
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kStandards = fs::path(MOX_SHARED_DIR) / "standards" / "laborabrechnung";
+const fs::path kStandards = compat::DataDir() / "standards" / "laborabrechnung";
 const std::string kSchemaName = "Laborabrechnungsdaten_(KZBV-VDZI-VDDS)_(V4-5).xsd";
 
 // A folder with the schema and an invoice of `positionen` positions.

@@ -26,7 +26,7 @@ function(mox_test_dir dir)
         nlohmann_json::nlohmann_json)
       add_test(NAME ${exe} COMMAND ${exe})
       set_tests_properties(${exe} PROPERTIES LABELS ${label}
-        ENVIRONMENT "MOXFREMD_BIN_DIR=${CMAKE_BINARY_DIR};MOXFREMD_SHARED=${CMAKE_SOURCE_DIR}/../shared")
+        ENVIRONMENT "MOXFREMD_BIN_DIR=${CMAKE_BINARY_DIR}")
     endif()
   endforeach()
 endfunction()

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 
+#include "compat/InstallDirs.h"
 #include "compat/PathMap.h"
 #include "compat/RootSetup.h"
 #include "compat/posix/AtomicFile.h"
@@ -153,7 +154,7 @@ support::Status WriteFile(const fs::path& path, const std::string& text) {
   return {};
 }
 
-fs::path SourceTelematik() { return fs::path(MOX_SOURCE_DIR) / "data" / "telematik"; }
+fs::path DataTelematik() { return compat::DataDir() / "telematik"; }
 
 }  // namespace
 
@@ -194,8 +195,8 @@ support::Status InstallTelematikFiles() {
   for (const auto& version : KnownLogicalVersions())
     for (const auto& [name, text] : FrameSchemaFiles(version))
       if (auto st = WriteFile(folder / name, text); !st) return st;
-  const auto xsl = compat::posix::ReadWholeFile(SourceTelematik() / "Stylesheet_EBZ.xsl");
-  if (!xsl) return support::MakeError(support::Errc::NotFound, "missing " + (SourceTelematik() / "Stylesheet_EBZ.xsl").string());
+  const auto xsl = compat::posix::ReadWholeFile(DataTelematik() / "Stylesheet_EBZ.xsl");
+  if (!xsl) return support::MakeError(support::Errc::NotFound, "missing " + (DataTelematik() / "Stylesheet_EBZ.xsl").string());
   for (const auto& name : PreviewStylesheetNames())
     if (auto st = WriteFile(folder / name, *xsl); !st) return st;
   return {};

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "compat/BuiltFiles.h"
+#include "compat/InstallDirs.h"
 #include "compat/PathMap.h"
 #include "compat/RootSetup.h"
 #include "host/KtText.h"
@@ -20,10 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The built plugin: MOXFREMD_MOXEGK, else from the build tree.
-fs::path FindPlugin() {
-  return compat::FindBuiltFile("MOXFREMD_MOXEGK", {"sim/moxegk/libmoxegk.so", "libmoxegk.so"});
-}
+// The plugin shipped with the library: MOXFREMD_MOXEGK, else the plug-in folder.
+fs::path FindPlugin() { return compat::FindPlugin("MOXFREMD_MOXEGK", "libmoxegk.so"); }
 
 std::string DemoKimAddress() {
   const bool opened = !dbDatabaseRO.IsOpen() && host::OpenPracticeDatabase().ok();

@@ -12,7 +12,7 @@ class DialogOptionTest : public testkit::TestRoot {
   // Runs the CLI with a command line and returns its exit status; stderr in `err`.
   int Run(const std::string& args, std::string& err) {
     auto errFile = Root() / "stderr.txt";
-    std::string cmd = testkit::BuildPath("moxfremd").string() + " --root '" + Root().string() + "' " + args +
+    std::string cmd = testkit::CliPath().string() + " --root '" + Root().string() + "' " + args +
                       " >/dev/null 2>'" + errFile.string() + "'";
     int status = std::system(cmd.c_str());
     err = testkit::ReadFileBytes(errFile);

@@ -27,7 +27,7 @@ class DialogScriptCli : public testkit::TestRoot {
   }
   CliRun Cli(const std::string& args) {
     auto errFile = Root() / "stderr.txt";
-    std::string cmd = testkit::BuildPath("moxfremd").string() + " --root '" + Root().string() + "' " + args +
+    std::string cmd = testkit::CliPath().string() + " --root '" + Root().string() + "' " + args +
                       " 2>'" + errFile.string() + "'";
     CliRun r;
     FILE* p = popen(cmd.c_str(), "r");

@@ -37,7 +37,7 @@ class ProcessTest : public testkit::TestRoot {
     unsetenv("MOXREC_EXIT");
     TestRoot::TearDown();
   }
-  static std::string Recorder() { return testkit::BuildPath("sim/recorder/mox-recorder").string(); }
+  static std::string Recorder() { return testkit::PluginPath("mox-recorder").string(); }
   // Copies the recorder to the native place of a Windows path (UTF-8 name).
   void InstallRecorder(const std::string& windowsPathUtf8) {
     fs::path target = Native(support::Ansi(windowsPathUtf8));

@@ -23,7 +23,7 @@ TEST_F(DocumentPlugin, KimAddressFromTheModuleSettings) {
   EXPECT_EQ(CEplanAntrag::GetKimMailAdr(), "XXX");
   EXPECT_EQ(host.Lines(), std::vector<std::string>{"HaltE|Mox|LoadLibrary fehlgeschlagen!\nmoxegk.dll"});
 
-  const fs::path plugin = testkit::BuildPath("sim/moxegk/libmoxegk.so");
+  const fs::path plugin = testkit::PluginPath("libmoxegk.so");
   ASSERT_TRUE(fs::exists(plugin)) << plugin;
   fs::create_directories(Root() / "plugins");
   fs::copy_file(plugin, Root() / "plugins" / "libmoxegk.so");

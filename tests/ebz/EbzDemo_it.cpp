@@ -75,7 +75,7 @@ class EbzDemo : public testkit::TestRoot {
   CliRun Cli(const std::string& args) {
     const fs::path errFile = Root() / "stderr.txt";
     const std::string cmd =
-        testkit::BuildPath("moxfremd").string() + " --root '" + Root().string() + "' " + args + " 2>'" + errFile.string() + "'";
+        testkit::CliPath().string() + " --root '" + Root().string() + "' " + args + " 2>'" + errFile.string() + "'";
     CliRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -9,7 +9,7 @@
 class FremdProgIt : public testkit::TestRoot {
  protected:
   std::string Mox(const std::string& args, int* status = nullptr) {
-    std::string cmd = testkit::BuildPath("moxfremd").string() + " --root '" + Root().string() + "' " + args + " 2>&1";
+    std::string cmd = testkit::CliPath().string() + " --root '" + Root().string() + "' " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[512];
@@ -18,7 +18,7 @@ class FremdProgIt : public testkit::TestRoot {
     if (status) *status = WEXITSTATUS(rc);
     return out;
   }
-  std::string Recorder() { return testkit::BuildPath("sim/recorder/mox-recorder").string(); }
+  std::string Recorder() { return testkit::PluginPath("mox-recorder").string(); }
 };
 
 TEST_F(FremdProgIt, RegAddThenGetFremdProgPath) {
@@ -46,7 +46,7 @@ TEST_F(FremdProgIt, MalformedImportNamesItsLine) {
 TEST_F(FremdProgIt, TwoProcessesAddingAtOnceLoseNothing) {
   std::string script;
   for (int p = 0; p < 2; ++p) {
-    script += "( for i in $(seq 1 15); do " + testkit::BuildPath("moxfremd").string() + " --root '" + Root().string() +
+    script += "( for i in $(seq 1 15); do " + testkit::CliPath().string() + " --root '" + Root().string() +
               "' reg add 'HKLM\\SOFTWARE\\Race' /v p" + std::to_string(p) + "_$i /d x >/dev/null; done ) & ";
   }
   script += "wait\n";

@@ -19,7 +19,6 @@ class VddsMediaSim : public vddstest::VddsMediaRoot {
   compat::Services MakeServices() override { return testkit::PracticeDbRoot::MakeServices(); }  // real processes
   void SetUp() override {
     VddsMediaRoot::SetUp();
-    setenv("MOXFREMD_VDDSMEDIA_SIM", testkit::BuildPath("sim/vddsmedia/mox-vddsmedia").c_str(), 1);
     ASSERT_TRUE(imaging::InstallVddsMediaSimulator().ok());
     AddPatient();
   }
@@ -66,7 +65,7 @@ TEST_F(VddsMediaSim, ArchiveTakesPicturesAndShowsOne) {
 }
 
 TEST_F(VddsMediaSim, TwoProcessesRegisteringAtOnceTakeOneSlot) {
-  std::string cli = testkit::BuildPath("moxfremd").string() + " --root '" + Root().string() + "' vddsmedia programs";
+  std::string cli = testkit::CliPath().string() + " --root '" + Root().string() + "' vddsmedia programs";
   for (int round = 0; round < 5; ++round) {
     (void)compat::profile::DeleteSection("VDDS_MMI.INI", "PVS");
     (void)compat::profile::DeleteSection("VDDS_MMI.INI", "RAVIK_MOX");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "compat/RootSetup.h"
 #include "host/Paths.h"
 #include "host/dbfiles/DBFiles.h"
 #include "moxfremd/LabRechKZBV.h"
@@ -253,6 +254,29 @@ TEST_F(LabRechDatei, AnySchemaNameOrNoneValidatesAgainstAKnownSchema) {
                           testkit::ReadFileBytes(testkit::StandardsPath(
                               "laborabrechnung/Laborabrechnungsdaten_(KZBV-VDZI-VDDS)_(V4-5).xsd")));
   EXPECT_TRUE(Lies(rech, Rechnung(kKopf, kGruppe, mitName))) << rech.m_ErrorText;
+}
+
+TEST_F(LabRechDatei, InitInstallsThePublishedSchemasWhichThenValidateExactly) {
+  // The published 4.5 schema knows the fee list; the built-in one takes any
+  // number. An invoice naming the published schema with an unknown number is
+  // accepted until init has installed the published schemas, then refused.
+  const std::string sample = testkit::ReadFileBytes(testkit::StandardsPath(kSample));
+  std::string unbekannt = sample;
+  unbekannt.replace(unbekannt.find("Nummer=\"0010\""), 13, "Nummer=\"0000\"");
+  CLabRechKZBV rech;
+  EXPECT_TRUE(Lies(rech, unbekannt)) << rech.m_ErrorText;
+
+  ASSERT_TRUE(compat::SetUpRoot({}).ok());
+  for (const char* version : {"", "_(V4-1)", "_(V4-2)", "_(V4-4)", "_(V4-5)"}) {
+    const std::string name = std::string("Laborabrechnungsdaten_(KZBV-VDZI-VDDS)") + version + ".xsd";
+    EXPECT_EQ(testkit::ReadFileBytes(Native(GetMoxDataROPath() + "Laborabrechnung\\" + name)),
+              testkit::ReadFileBytes(testkit::StandardsPath("laborabrechnung/" + name)))
+        << name;
+  }
+  EXPECT_TRUE(fs::is_regular_file(Native(GetMoxDataROPath() + "Laborabrechnung\\Laborabrechnungsdaten_(KZBV-VDDS)_(V4-3).xsd")));
+  EXPECT_FALSE(Lies(rech, unbekannt));
+  EXPECT_NE(rech.m_ErrorText.find("Nummer"), std::string::npos) << rech.m_ErrorText;
+  EXPECT_TRUE(Lies(rech, sample)) << rech.m_ErrorText;
 }
 
 TEST_F(LabRechDatei, StoreFilesReadWithoutByteOrderMarkAndWriteBack) {

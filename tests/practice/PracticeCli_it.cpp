@@ -19,7 +19,7 @@ struct CliRun {
 class PracticeCli : public testkit::TestRoot {
  protected:
   CliRun Cli(const std::string& args, const std::filesystem::path& root) {
-    std::string cmd = testkit::BuildPath("moxfremd").string() + " --root '" + root.string() + "' " + args + " 2>&1";
+    std::string cmd = testkit::CliPath().string() + " --root '" + root.string() + "' " + args + " 2>&1";
     CliRun r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

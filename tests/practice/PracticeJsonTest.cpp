@@ -13,11 +13,12 @@
 #include "host/records/ZVDesc.h"
 #include "store/Migrations.h"
 #include "testkit/PracticeDb.h"
+#include "testkit/TestRoot.h"
 
 namespace {
 
 std::string DemoJson() {
-  std::ifstream in(std::string(MOX_SOURCE_DIR) + "/data/demo-practice.json", std::ios::binary);
+  std::ifstream in(testkit::DataPath("demo-practice.json"), std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

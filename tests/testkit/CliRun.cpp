@@ -10,7 +10,7 @@ namespace testkit {
 
 CliResult RunCli(const std::filesystem::path& root, const std::string& args) {
   const std::filesystem::path errFile = root / "cli-stderr.txt";
-  const std::string cmd = BuildPath("moxfremd").string() + " --root '" + root.string() + "' " + args +
+  const std::string cmd = CliPath().string() + " --root '" + root.string() + "' " + args +
                           " 2>'" + errFile.string() + "'";
   CliResult r;
   FILE* p = popen(cmd.c_str(), "r");

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "compat/InstallDirs.h"
 #include "compat/PathMap.h"
 #include "support/Clock.h"
 
@@ -62,10 +63,12 @@ std::filesystem::path BuildPath(const std::string& relative) {
   return std::filesystem::path(dir ? dir : ".") / relative;
 }
 
-std::filesystem::path StandardsPath(const std::string& relative) {
-  const char* shared = std::getenv("MOXFREMD_SHARED");
-  std::filesystem::path base = shared ? std::filesystem::path(shared) : std::filesystem::path(MOX_SOURCE_DIR) / "../shared";
-  return base / "standards" / relative;
-}
+std::filesystem::path CliPath() { return BuildPath("bin/moxfremd"); }
+
+std::filesystem::path PluginPath(const std::string& name) { return compat::PluginDir() / name; }
+
+std::filesystem::path DataPath(const std::string& relative) { return compat::DataDir() / relative; }
+
+std::filesystem::path StandardsPath(const std::string& relative) { return DataPath("standards/" + relative); }
 
 }  // namespace testkit

@@ -47,9 +47,15 @@ class TestRoot : public ::testing::Test {
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
-// A program built next to the tests (simulators, helpers): <build>/<relative>.
+// A file of the build tree: <build>/<relative>.
 std::filesystem::path BuildPath(const std::string& relative);
-// A published standard file: ../shared/standards/<relative>.
+// The built CLI (<build>/bin/moxfremd).
+std::filesystem::path CliPath();
+// A simulator or plug-in shipped with the library, found as the library finds it.
+std::filesystem::path PluginPath(const std::string& name);
+// A file of the library's data folder (demo practice, stylesheets, standards).
+std::filesystem::path DataPath(const std::string& relative);
+// A published standard file: standards/<relative> of the data folder.
 std::filesystem::path StandardsPath(const std::string& relative);
 
 }  // namespace testkit

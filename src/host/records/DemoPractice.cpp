@@ -1,5 +1,5 @@
-// `moxfremd init --demo`: loads the demo practice (data/demo-practice.json of
-// the source tree, or the file named by MOX_DEMO_PRACTICE) into the fresh
+// `moxfremd init --demo`: loads the demo practice (demo-practice.json of the
+// data folder, or the file named by MOX_DEMO_PRACTICE) into the fresh
 // practice database. Its system record names the current practice and
 // mandant, so a demo root opens with that working context on workstation 1.
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "compat/InstallDirs.h"
 #include "compat/RootSetup.h"
 #include "compat/posix/AtomicFile.h"
 #include "host/records/PracticeJson.h"
@@ -17,7 +18,7 @@ namespace {
 
 std::filesystem::path DemoPracticeFile() {
   if (const char* env = std::getenv("MOX_DEMO_PRACTICE"); env && *env) return env;
-  return std::filesystem::path(MOX_SOURCE_DIR) / "data" / "demo-practice.json";
+  return compat::DataDir() / "demo-practice.json";
 }
 
 support::Status LoadDemoPractice(const compat::RootSetupOptions& options) {

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "compat/BuiltFiles.h"
+#include "compat/InstallDirs.h"
 #include "compat/PathMap.h"
 #include "compat/Profile.h"
 #include "compat/RootSetup.h"
@@ -22,10 +22,8 @@ namespace fs = std::filesystem;
 constexpr const char* kSimFolder = "C:\\Programme\\VddsSim\\";
 constexpr const char* kSimExe = "C:\\Programme\\VddsSim\\vddsmedia.exe";
 
-// The simulator binary: MOXFREMD_VDDSMEDIA_SIM, else from the build tree.
-fs::path FindSimulator() {
-  return compat::FindBuiltFile("MOXFREMD_VDDSMEDIA_SIM", {"sim/vddsmedia/mox-vddsmedia", "mox-vddsmedia"});
-}
+// The simulator shipped with the library: MOXFREMD_VDDSMEDIA_SIM, else the plug-in folder.
+fs::path FindSimulator() { return compat::FindPlugin("MOXFREMD_VDDSMEDIA_SIM", "mox-vddsmedia"); }
 
 std::string ShellQuote(const std::string& text) {
   std::string out = "'";
