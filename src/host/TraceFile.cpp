@@ -34,8 +34,8 @@ void Rotate(const fs::path& file, int generations) {
   generations = std::clamp(generations, 0, static_cast<int>(kMaxGenerations));
   std::error_code ec;
   // Generations left from a larger setting go first.
-  for (int n = generations + 1; n <= kMaxGenerations + 1 && fs::remove(Generation(file, n), ec); ++n) {
-  }
+  for (int n = generations + 1; n <= kMaxGenerations + 1; ++n)
+    if (!fs::remove(Generation(file, n), ec)) break;
   if (generations == 0) {
     fs::remove(file, ec);
     return;
