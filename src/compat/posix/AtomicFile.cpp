@@ -17,6 +17,18 @@ support::Error IoError(const std::string& what, const std::filesystem::path& p, 
   return support::MakeError(support::Errc::Io, what + " " + p.string() + ": " + std::strerror(err), err);
 }
 
+// All of `bytes`, resuming after short writes and interrupts; 0 or the errno.
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 support::Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
@@ -44,17 +56,10 @@ support::Status WriteFileAtomic(const std::filesystem::path& target, std::string
   // The new file keeps the permissions of the one it replaces.
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return IoError("cannot write", tmp, err);
-    }
-    done += static_cast<size_t>(n);
+  if (int err = WriteAll(fd, bytes); err != 0) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return IoError("cannot write", tmp, err);
   }
   int err = sync == SyncToDisk::Yes && ::fsync(fd) != 0 ? errno : 0;
   if (::close(fd) != 0 && err == 0) err = errno;
@@ -73,6 +78,15 @@ support::Status WriteFileAtomic(const std::filesystem::path& target, std::string
     ::fsync(dir);
     ::close(dir);
   }
+  return {};
+}
+
+support::Status AppendToFile(const std::filesystem::path& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return IoError("cannot open", path, errno);
+  int err = WriteAll(fd, bytes);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) return IoError("cannot append to", path, err);
   return {};
 }
 
