@@ -61,12 +61,42 @@ bool CKtRSet::SetText(std::string_view name, const std::string& value) {
   return true;
 }
 
+CKtRSet::CKtRSet(const CKtRSet& other) { *this = other; }
+
+CKtRSet& CKtRSet::operator=(const CKtRSet& other) {
+  if (this == &other) return *this;
+  m_db = other.m_db;
+  m_table = other.m_table;
+  m_forwardOnly = other.m_forwardOnly;
+  m_openType = other.m_openType;
+  m_openFlag = other.m_openFlag;
+  m_key = other.m_key;
+  m_descending = other.m_descending;
+  m_haveResult = other.m_haveResult;
+  m_cursor = other.m_cursor ? other.m_cursor->Copy() : nullptr;
+  m_countSql = other.m_countSql;
+  m_countArgs = other.m_countArgs;
+  m_hits = other.m_hits;
+  m_rowId = other.m_rowId;
+  m_rowVer = other.m_rowVer;
+  m_joinId = other.m_joinId;
+  m_joinVer = other.m_joinVer;
+  m_lastError = other.m_lastError;
+  return *this;
+}
+
 void CKtRSet::ClearAll() {
   for (const auto& f : m_table->fields) SetValue(f, Value{});
-  m_rows.clear();
+  ForgetResult();
   m_haveResult = false;
-  m_pos = 0;
   m_rowId = m_rowVer = m_joinId = m_joinVer = 0;
+}
+
+void CKtRSet::ForgetResult() {
+  m_cursor.reset();
+  m_countSql.clear();
+  m_countArgs.clear();
+  m_hits.reset();
 }
 
 void CKtRSet::ClearKey() {
@@ -91,11 +121,14 @@ std::vector<const KtField*> CKtRSet::KeyFields(int key) const {
 std::string CKtRSet::Column(const KtField& f) const { return std::string(f.part == 0 ? "m." : "j.") + f.name; }
 
 std::string CKtRSet::SelectSql() const {
-  bool joined = !m_table->joinTable.empty();
-  std::string sql = joined ? "SELECT m.id, m.rowver, j.id, j.rowver" : "SELECT m.id, m.rowver, NULL, NULL";
+  std::string sql = Joined() ? "SELECT m.id, m.rowver, j.id, j.rowver" : "SELECT m.id, m.rowver, NULL, NULL";
   for (const auto& f : m_table->fields) sql += ", " + Column(f);
-  sql += " FROM " + m_table->table + " m";
-  if (joined) sql += " LEFT JOIN " + m_table->joinTable + " j ON j." + m_table->joinColumn + " = m." + m_table->link;
+  return sql + FromSql();
+}
+
+std::string CKtRSet::FromSql() const {
+  std::string sql = " FROM " + m_table->table + " m";
+  if (Joined()) sql += " LEFT JOIN " + m_table->joinTable + " j ON j." + m_table->joinColumn + " = m." + m_table->link;
   return sql;
 }
 
@@ -104,40 +137,68 @@ int CKtRSet::Fail(const support::Error& error, int fallback) {
   switch (error.code) {
     case support::Errc::Busy: return kKtLocked;
     case support::Errc::AccessDenied: return kKtReadOnly;
+    case support::Errc::InvalidArgument: return kKtInvalid;
     case support::Errc::Conflict: return fallback == kKtIoError ? kKtDuplicate : fallback;
     default: return kKtIoError;
   }
 }
 
 int CKtRSet::Fetch(const std::string& condition, const std::vector<Value>& args, int key, bool descending) {
-  m_rows.clear();
-  m_pos = 0;
+  ForgetResult();
   m_haveResult = true;
   store::Connection* c = m_db->Connection();
   if (!c) {
     m_lastError = "database not open";
     return kKtInvalid;
   }
-  std::string sql = SelectSql();
-  if (!condition.empty()) sql += " WHERE " + condition;
+  std::string where = condition.empty() ? std::string() : " WHERE " + condition;
   std::vector<std::string> order;
   for (const KtField* f : KeyFields(key)) order.push_back(Column(*f) + (descending ? " DESC" : ""));
   order.push_back(descending ? "m.id DESC" : "m.id");
-  sql += " ORDER BY " + Join(order, ", ");
-  auto rows = store::Query(*c, sql, args);
-  if (!rows) return Fail(rows.error(), kKtIoError);
-  m_rows = std::move(*rows);
-  if (m_rows.empty()) return kKtNotFound;
-  Load(m_rows[0]);
+  auto cursor = store::Cursor::Open(*c, SelectSql() + where + " ORDER BY " + Join(order, ", "), args);
+  if (!cursor) return Fail(cursor.error(), kKtIoError);
+  m_cursor = std::move(*cursor);
+  m_countSql = "SELECT COUNT(*)" + FromSql() + where;
+  m_countArgs = args;
+  if (!m_forwardOnly) {
+    if (auto st = m_cursor->Detach(); !st) return Fail(st.error(), kKtIoError);
+  }
+  auto first = m_cursor->Next();
+  if (!first) return Fail(first.error(), kKtIoError);
+  if (!*first) return kKtNotFound;
+  Load();
   return kKtOk;
 }
 
-void CKtRSet::Load(const store::Row& row) {
-  m_rowId = store::ValueInt(row[0]);
-  m_rowVer = store::ValueInt(row[1]);
-  m_joinId = store::ValueInt(row[2]);
-  m_joinVer = store::ValueInt(row[3]);
-  for (size_t i = 0; i < m_table->fields.size(); ++i) SetValue(m_table->fields[i], row[i + 4]);
+void CKtRSet::Load() {
+  const store::Cursor& row = *m_cursor;
+  m_rowId = row.Int(0);
+  m_rowVer = row.Int(1);
+  m_joinId = row.Int(2);
+  m_joinVer = row.Int(3);
+  for (size_t i = 0; i < m_table->fields.size(); ++i) {
+    const KtField& f = m_table->fields[i];
+    std::string_view text = row.Text(static_cast<int>(i + 4));
+    switch (f.type) {
+      case KtFieldType::Text: TextAt(*this, f).assign(text); break;  // keeps the member's buffer
+      case KtFieldType::Long: LongAt(*this, f) = static_cast<long>(store::TextInt(text)); break;
+      case KtFieldType::Betrag:
+        if (!BetragAt(*this, f).FromDb(std::string(text))) BetragAt(*this, f) = CDBetrag();
+        break;
+    }
+  }
+}
+
+long CKtRSet::AnzHits() const {
+  if (!m_cursor) return 0;
+  if (auto known = m_cursor->KnownCount()) return static_cast<long>(*known);
+  if (m_hits) return *m_hits;
+  store::Connection* c = m_db->Connection();
+  if (!c) return -1;
+  auto rows = store::Query(*c, m_countSql, m_countArgs);
+  if (!rows || rows->empty()) return -1;
+  m_hits = static_cast<long>(store::ValueInt((*rows)[0][0]));
+  return *m_hits;
 }
 
 int CKtRSet::GetByKey(int key, int mode) {
@@ -184,8 +245,11 @@ int CKtRSet::Select(const std::string& condition, const std::vector<Value>& args
 
 int CKtRSet::Next() {
   if (!m_haveResult) return kKtNoCurrent;
-  if (m_pos + 1 >= m_rows.size()) return kKtEndOfFile;
-  Load(m_rows[++m_pos]);
+  if (!m_cursor) return kKtEndOfFile;
+  auto next = m_cursor->Next();
+  if (!next) return Fail(next.error(), kKtIoError);
+  if (!*next) return kKtEndOfFile;
+  Load();
   return kKtOk;
 }
 
@@ -204,11 +268,11 @@ int CKtRSet::Writable() {
 int CKtRSet::Write(const std::string& user) {
   if (int st = Writable()) return st;
   store::Connection& c = *m_db->Connection();
-  store::Transaction tx(c);
-  if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
+  std::optional<store::Transaction> tx;
+  if (int st = BeginIfJoined(tx)) return st;
 
   std::int64_t joinId = 0, joinVer = 0;
-  if (!m_table->joinTable.empty()) {
+  if (Joined()) {
     std::vector<std::string> cols{m_table->joinColumn}, marks{"?"};
     std::vector<Value> args{GetValue(*m_table->Find(m_table->link))};
     for (const auto& f : m_table->fields) {
@@ -234,7 +298,9 @@ int CKtRSet::Write(const std::string& user) {
   auto rows = store::Query(c, "INSERT INTO " + m_table->table + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") +
                                   ") RETURNING id, rowver", args);
   if (!rows) return Fail(rows.error(), kKtIoError);
-  if (auto st = tx.Commit(); !st) return Fail(st.error(), kKtIoError);
+  if (tx) {
+    if (auto st = tx->Commit(); !st) return Fail(st.error(), kKtIoError);
+  }
   m_rowId = store::ValueInt((*rows)[0][0]);
   m_rowVer = store::ValueInt((*rows)[0][1]);
   m_joinId = joinId;
@@ -307,8 +373,8 @@ int CKtRSet::Rewrite(const std::string& user) {
     where.push_back(std::string(f->name) + " = ?");
     args.push_back(GetValue(*f));
   }
-  store::Transaction tx(c);
-  if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
+  std::optional<store::Transaction> tx;
+  if (int st = BeginIfJoined(tx)) return st;
   auto rows = store::Query(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE " + Join(where, " AND ") +
                                   " RETURNING id, rowver", args);
   if (!rows) return Fail(rows.error(), kKtIoError);
@@ -322,12 +388,20 @@ int CKtRSet::Rewrite(const std::string& user) {
   return kKtOk;
 }
 
-int CKtRSet::CommitWithJoined(store::Transaction& tx, bool onlyUnchanged, const std::string& user) {
+int CKtRSet::BeginIfJoined(std::optional<store::Transaction>& tx) {
+  if (!Joined()) return kKtOk;
+  tx.emplace(*m_db->Connection());
+  if (auto st = tx->Begin(); !st) return Fail(st.error(), kKtIoError);
+  return kKtOk;
+}
+
+int CKtRSet::CommitWithJoined(std::optional<store::Transaction>& tx, bool onlyUnchanged, const std::string& user) {
+  if (!tx) return kKtOk;
   // The joined row's ids change only when everything is stored.
   const std::int64_t saveJoinId = m_joinId, saveJoinVer = m_joinVer;
-  int st = m_table->joinTable.empty() ? kKtOk : StoreJoined(onlyUnchanged, user);
+  int st = StoreJoined(onlyUnchanged, user);
   if (st == kKtOk) {
-    if (auto committed = tx.Commit(); !committed) st = Fail(committed.error(), kKtIoError);
+    if (auto committed = tx->Commit(); !committed) st = Fail(committed.error(), kKtIoError);
   }
   if (st != kKtOk) {
     m_joinId = saveJoinId;
@@ -352,8 +426,8 @@ int CKtRSet::SafeRewrite() {
   }
   args.push_back(m_rowId);
   args.push_back(m_rowVer);
-  store::Transaction tx(c);
-  if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
+  std::optional<store::Transaction> tx;
+  if (int st = BeginIfJoined(tx)) return st;
   auto rows = store::Query(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE id = ? AND rowver = ? RETURNING rowver", args);
   if (!rows) return Fail(rows.error(), kKtIoError);
   if (rows->empty()) {
