@@ -78,6 +78,10 @@ class Connection {
   virtual bool ReadOnly() const = 0;
   // Rows changed by the last INSERT/UPDATE/DELETE.
   virtual std::int64_t Changes() const = 0;
+  // The id (INTEGER PRIMARY KEY) of the row the last INSERT added. Cheaper
+  // than RETURNING in SQLite, which runs it as a trigger and so keeps a
+  // statement journal (a copy of every page it touches) inside a transaction.
+  virtual std::int64_t LastInsertId() const = 0;
 
   // A statement prepared once and kept by the connection, keyed by its text:
   // reset, bindings cleared. It stays the connection's; run it to its end

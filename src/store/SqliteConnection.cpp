@@ -170,6 +170,7 @@ class SqliteConnection final : public Connection {
   int TransactionDepth() const override { return m_depth; }
   bool ReadOnly() const override { return m_readOnly; }
   std::int64_t Changes() const override { return sqlite3_changes64(m_db); }
+  std::int64_t LastInsertId() const override { return sqlite3_last_insert_rowid(m_db); }
 
  private:
   sqlite3* m_db;

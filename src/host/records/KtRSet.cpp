@@ -265,44 +265,49 @@ int CKtRSet::Writable() {
   return kKtOk;
 }
 
+support::Result<std::int64_t> CKtRSet::Insert(const std::string& table, std::vector<std::string> cols, std::vector<Value> args) {
+  store::Connection& c = *m_db->Connection();
+  cols.insert(cols.begin(), "rowver");
+  args.insert(args.begin(), Value(kNewRowVersion));
+  std::vector<std::string> marks(cols.size(), "?");
+  auto changed = store::Execute(c, "INSERT INTO " + table + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") + ")", args);
+  if (!changed) return changed.error();
+  return c.LastInsertId();
+}
+
 int CKtRSet::Write(const std::string& user) {
   if (int st = Writable()) return st;
-  store::Connection& c = *m_db->Connection();
   std::optional<store::Transaction> tx;
-  if (int st = BeginIfJoined(tx)) return st;
+  if (int st = BeginIf(Joined(), tx)) return st;
 
   std::int64_t joinId = 0, joinVer = 0;
   if (Joined()) {
-    std::vector<std::string> cols{m_table->joinColumn}, marks{"?"};
+    std::vector<std::string> cols{m_table->joinColumn};
     std::vector<Value> args{GetValue(*m_table->Find(m_table->link))};
     for (const auto& f : m_table->fields) {
       if (f.part != 1) continue;
       cols.push_back(f.name);
-      marks.push_back("?");
       args.push_back(GetValue(f));
     }
-    auto rows = store::Query(c, "INSERT INTO " + m_table->joinTable + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") +
-                                    ") RETURNING id, rowver", args);
-    if (!rows) return Fail(rows.error(), kKtIoError);
-    joinId = store::ValueInt((*rows)[0][0]);
-    joinVer = store::ValueInt((*rows)[0][1]);
+    auto id = Insert(m_table->joinTable, cols, args);
+    if (!id) return Fail(id.error(), kKtIoError);
+    joinId = *id;
+    joinVer = kNewRowVersion;
   }
-  std::vector<std::string> cols{"changed_by"}, marks{"?"};
+  std::vector<std::string> cols{"changed_by"};
   std::vector<Value> args{user};
   for (const auto& f : m_table->fields) {
     if (f.part != 0) continue;
     cols.push_back(f.name);
-    marks.push_back("?");
     args.push_back(GetValue(f));
   }
-  auto rows = store::Query(c, "INSERT INTO " + m_table->table + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") +
-                                  ") RETURNING id, rowver", args);
-  if (!rows) return Fail(rows.error(), kKtIoError);
+  auto id = Insert(m_table->table, cols, args);
+  if (!id) return Fail(id.error(), kKtIoError);
   if (tx) {
     if (auto st = tx->Commit(); !st) return Fail(st.error(), kKtIoError);
   }
-  m_rowId = store::ValueInt((*rows)[0][0]);
-  m_rowVer = store::ValueInt((*rows)[0][1]);
+  m_rowId = *id;
+  m_rowVer = kNewRowVersion;
   m_joinId = joinId;
   m_joinVer = joinVer;
   return kKtOk;
@@ -340,17 +345,18 @@ int CKtRSet::StoreJoined(bool onlyUnchanged, const std::string& user) {
       m_joinId = m_joinVer = 0;
       return kKtOk;  // no address named: nothing to store
     }
-    std::vector<std::string> cols{m_table->joinColumn}, marks{"?"};
+    std::vector<std::string> cols{m_table->joinColumn};
     std::vector<Value> ins{link};
     for (const auto& f : m_table->fields) {
       if (f.part != 1) continue;
       cols.push_back(f.name);
-      marks.push_back("?");
       ins.push_back(GetValue(f));
     }
-    rows = store::Query(c, "INSERT INTO " + m_table->joinTable + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") +
-                               ") RETURNING id, rowver", ins);
-    if (!rows) return Fail(rows.error(), kKtIoError);
+    auto id = Insert(m_table->joinTable, cols, ins);
+    if (!id) return Fail(id.error(), kKtIoError);
+    m_joinId = *id;
+    m_joinVer = kNewRowVersion;
+    return kKtOk;
   }
   (void)user;
   m_joinId = store::ValueInt((*rows)[0][0]);
@@ -369,27 +375,34 @@ int CKtRSet::Rewrite(const std::string& user) {
     args.push_back(GetValue(f));
   }
   std::vector<std::string> where;
+  std::vector<Value> key;
   for (const KtField* f : KeyFields(1)) {
     where.push_back(std::string(f->name) + " = ?");
-    args.push_back(GetValue(*f));
+    key.push_back(GetValue(*f));
   }
+  args.insert(args.end(), key.begin(), key.end());
+  // The update and the read of the row's new version must have no other
+  // writer between them: a transaction of their own unless the caller's
+  // (which holds the write lock) is open.
   std::optional<store::Transaction> tx;
-  if (int st = BeginIfJoined(tx)) return st;
-  auto rows = store::Query(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE " + Join(where, " AND ") +
-                                  " RETURNING id, rowver", args);
-  if (!rows) return Fail(rows.error(), kKtIoError);
-  if (rows->empty()) {
+  if (int st = BeginIf(Joined() || c.TransactionDepth() == 0, tx)) return st;
+  auto changed = store::Execute(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE " + Join(where, " AND "), args);
+  if (!changed) return Fail(changed.error(), kKtIoError);
+  if (*changed == 0) {
     m_lastError = "no record with this key";
     return kKtNotFound;
   }
+  auto rows = store::Query(c, "SELECT id, rowver FROM " + m_table->table + " WHERE " + Join(where, " AND "), key);
+  if (!rows) return Fail(rows.error(), kKtIoError);
+  if (rows->empty()) return Fail(support::MakeError(support::Errc::Internal, "the record vanished while stored"), kKtIoError);
   if (int st = CommitWithJoined(tx, false, user)) return st;
   m_rowId = store::ValueInt((*rows)[0][0]);
   m_rowVer = store::ValueInt((*rows)[0][1]);
   return kKtOk;
 }
 
-int CKtRSet::BeginIfJoined(std::optional<store::Transaction>& tx) {
-  if (!Joined()) return kKtOk;
+int CKtRSet::BeginIf(bool needed, std::optional<store::Transaction>& tx) {
+  if (!needed) return kKtOk;
   tx.emplace(*m_db->Connection());
   if (auto st = tx->Begin(); !st) return Fail(st.error(), kKtIoError);
   return kKtOk;
@@ -399,7 +412,7 @@ int CKtRSet::CommitWithJoined(std::optional<store::Transaction>& tx, bool onlyUn
   if (!tx) return kKtOk;
   // The joined row's ids change only when everything is stored.
   const std::int64_t saveJoinId = m_joinId, saveJoinVer = m_joinVer;
-  int st = StoreJoined(onlyUnchanged, user);
+  int st = Joined() ? StoreJoined(onlyUnchanged, user) : kKtOk;
   if (st == kKtOk) {
     if (auto committed = tx->Commit(); !committed) st = Fail(committed.error(), kKtIoError);
   }
@@ -427,17 +440,17 @@ int CKtRSet::SafeRewrite() {
   args.push_back(m_rowId);
   args.push_back(m_rowVer);
   std::optional<store::Transaction> tx;
-  if (int st = BeginIfJoined(tx)) return st;
-  auto rows = store::Query(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE id = ? AND rowver = ? RETURNING rowver", args);
-  if (!rows) return Fail(rows.error(), kKtIoError);
-  if (rows->empty()) {
+  if (int st = BeginIf(Joined(), tx)) return st;
+  auto changed = store::Execute(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE id = ? AND rowver = ?", args);
+  if (!changed) return Fail(changed.error(), kKtIoError);
+  if (*changed == 0) {
     auto still = store::Query(c, "SELECT 1 FROM " + m_table->table + " WHERE id = ?", {m_rowId});
     if (!still) return Fail(still.error(), kKtIoError);
     m_lastError = still->empty() ? "the record was deleted" : "the record was changed by someone else";
     return still->empty() ? kKtNotFound : kKtConflict;
   }
   if (int st = CommitWithJoined(tx, true, {})) return st;
-  m_rowVer = store::ValueInt((*rows)[0][0]);
+  ++m_rowVer;  // the update raised exactly the version read
   return kKtOk;
 }
 

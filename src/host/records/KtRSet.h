@@ -157,13 +157,17 @@ class CKtRSet {
   int Writable();
   bool Joined() const { return !m_table->joinTable.empty(); }
   int StoreJoined(bool onlyUnchanged, const std::string& user);
-  // Stores the joined row (if the class has one) and commits; on failure the
-  // joined row's ids are as before and the transaction rolls back.
+  // Stores the joined row (if the class has one) and commits the transaction
+  // (if one was begun); on failure the joined row's ids are as before and the
+  // transaction rolls back.
   int CommitWithJoined(std::optional<store::Transaction>& tx, bool onlyUnchanged, const std::string& user);
-  // A composite class stores two rows, so it needs a transaction; a single
-  // statement is atomic on its own (and a savepoint per record inside a
-  // caller's transaction would cost a copy of every page it touches).
-  int BeginIfJoined(std::optional<store::Transaction>& tx);
+  // Begins a transaction when `needed`: a composite class stores two rows.
+  // A single statement is atomic on its own, and a savepoint per record
+  // inside a caller's transaction would cost a copy of every page it touches.
+  int BeginIf(bool needed, std::optional<store::Transaction>& tx);
+  // Inserts a row (version kNewRowVersion) and returns its id.
+  static constexpr std::int64_t kNewRowVersion = 1;
+  support::Result<std::int64_t> Insert(const std::string& table, std::vector<std::string> cols, std::vector<store::Value> args);
   std::string SelectSql() const;
   std::string FromSql() const;
   std::string Column(const KtField& f) const;
