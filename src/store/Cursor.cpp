@@ -70,6 +70,11 @@ std::string_view Cursor::Text(int column) const {
   return m_current[static_cast<size_t>(column)];
 }
 
+std::int64_t Cursor::Int(int column) const {
+  if (m_onStatementRow) return ValueInt(m_statement->Column(column));  // no trip through text
+  return TextInt(Text(column));
+}
+
 support::Status Cursor::Detach() {
   if (!m_statement) return {};
   if (m_onStatementRow) m_current = TakeRow();

@@ -129,7 +129,7 @@ class Cursor {
   support::Result<bool> Next();
   // Columns of the current row, valid until the next Next.
   std::string_view Text(int column) const;
-  std::int64_t Int(int column) const { return TextInt(Text(column)); }
+  std::int64_t Int(int column) const;
   // Reads every remaining row into memory and releases the statement (a
   // read of every row at once is Open, then Detach).
   support::Status Detach();
