@@ -1,5 +1,6 @@
 // Forward-only record sets: the same hits as a full read, an exact AnzHits,
-// stores on the same handle during a walk, and a handle closed under one.
+// stores on the same handle during a walk, a handle closed under one, and
+// reads of a few fields.
 #include <functional>
 
 #include "host/records/ZPat.h"
@@ -121,6 +122,28 @@ TEST_F(ForwardOnly, AWalkAndItsCountKeepTheirSnapshotWhileOthersStore) {
   CZPat all(dbDatabaseRO);
   ASSERT_EQ(all.GetAll(), kKtOk);
   EXPECT_EQ(all.AnzHits(), 7);
+}
+
+TEST_F(ForwardOnly, AChoiceOfFieldsReadsOnlyThoseAndRefusesStores) {
+  CZPatAdr r;  // read-write handle, so only the choice refuses the stores
+  EXPECT_FALSE(r.SetReadFields({"PatNr", "Gibtsnicht"}));
+  ASSERT_TRUE(r.SetReadFields({"PatNr", "Vorname"}));
+  r.m_Name = "stale";
+  r.m_PatNr = "3";
+  ASSERT_EQ(r.GetByK1(kKtExact), kKtOk);
+  EXPECT_EQ(r.m_Vorname, "V3");
+  EXPECT_EQ(r.m_Name, "");  // not read: empty, not left from before
+  EXPECT_EQ(r.m_AdrNr, "");
+  r.m_Vorname = "changed";
+  EXPECT_EQ(r.Rewrite(), kKtInvalid);
+  EXPECT_EQ(r.SafeRewrite(), kKtInvalid);
+  EXPECT_EQ(r.Delete(), kKtInvalid);
+
+  ASSERT_TRUE(r.SetReadFields({}));
+  ASSERT_EQ(r.GetByK1(kKtExact), kKtOk);
+  EXPECT_EQ(r.m_Vorname, "V3");
+  EXPECT_EQ(r.m_Name, "Acker");
+  EXPECT_EQ(r.m_AdrNr, "X3");
 }
 
 TEST_F(ForwardOnly, ClosingTheHandleEndsAWalkWithAnError) {

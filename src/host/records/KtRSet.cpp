@@ -1,5 +1,7 @@
 #include "host/records/KtRSet.h"
 
+#include <algorithm>
+
 const KtField* KtTable::Find(std::string_view name) const {
   for (const auto& f : fields)
     if (name == f.name) return &f;
@@ -71,6 +73,8 @@ CKtRSet& CKtRSet::operator=(const CKtRSet& other) {
   m_openType = other.m_openType;
   m_openFlag = other.m_openFlag;
   m_key = other.m_key;
+  m_readFields = other.m_readFields;
+  m_loaded = other.m_loaded;
   m_descending = other.m_descending;
   m_haveResult = other.m_haveResult;
   m_cursor = other.m_cursor ? other.m_cursor->Copy() : nullptr;
@@ -120,9 +124,24 @@ std::vector<const KtField*> CKtRSet::KeyFields(int key) const {
 
 std::string CKtRSet::Column(const KtField& f) const { return std::string(f.part == 0 ? "m." : "j.") + f.name; }
 
-std::string CKtRSet::SelectSql() const {
+bool CKtRSet::SetReadFields(const std::vector<std::string>& names) {
+  std::vector<const KtField*> chosen;
+  for (const auto& name : names) {
+    const KtField* f = m_table->Find(name);
+    if (!f) return false;
+    chosen.push_back(f);
+  }
+  m_readFields = std::move(chosen);
+  return true;
+}
+
+std::string CKtRSet::SelectSql() {
+  m_loaded.clear();
+  for (const auto& f : m_table->fields)
+    if (m_readFields.empty() || std::find(m_readFields.begin(), m_readFields.end(), &f) != m_readFields.end()) m_loaded.push_back(&f);
+    else SetValue(f, Value{});  // not read: empty for the whole walk
   std::string sql = Joined() ? "SELECT m.id, m.rowver, j.id, j.rowver" : "SELECT m.id, m.rowver, NULL, NULL";
-  for (const auto& f : m_table->fields) sql += ", " + Column(f);
+  for (const KtField* f : m_loaded) sql += ", " + Column(*f);
   return sql + FromSql();
 }
 
@@ -176,8 +195,8 @@ void CKtRSet::Load() {
   m_rowVer = row.Int(1);
   m_joinId = row.Int(2);
   m_joinVer = row.Int(3);
-  for (size_t i = 0; i < m_table->fields.size(); ++i) {
-    const KtField& f = m_table->fields[i];
+  for (size_t i = 0; i < m_loaded.size(); ++i) {
+    const KtField& f = *m_loaded[i];
     std::string_view text = row.Text(static_cast<int>(i + 4));
     switch (f.type) {
       case KtFieldType::Text: TextAt(*this, f).assign(text); break;  // keeps the member's buffer
@@ -261,6 +280,10 @@ int CKtRSet::Writable() {
   if (m_db->IsReadOnly() || m_db->Connection()->ReadOnly()) {
     m_lastError = "read-only database handle";
     return kKtReadOnly;
+  }
+  if (!m_readFields.empty()) {
+    m_lastError = "only some fields are read (SetReadFields): not stored";
+    return kKtInvalid;
   }
   return kKtOk;
 }

@@ -97,6 +97,13 @@ class CKtRSet {
   void SetForwardOnly(bool forwardOnly) { m_forwardOnly = forwardOnly; }
   void SetOpenType(int type, bool flag) { m_openType = type; m_openFlag = flag; }
 
+  // Reads only the named fields, the others read as empty: for lists that
+  // show a few columns of many records. Stores and Delete are refused
+  // (kKtInvalid) while a choice is set, so a record read in part never
+  // overwrites a whole one. An empty list reads every field again. Takes
+  // effect at the next read; false (nothing changed) for an unknown name.
+  bool SetReadFields(const std::vector<std::string>& names);
+
   // Empties every field and forgets the current result.
   void ClearAll();
   // Empties the fields of the current key (SetKey; key 1 by default).
@@ -168,7 +175,8 @@ class CKtRSet {
   // Inserts a row (version kNewRowVersion) and returns its id.
   static constexpr std::int64_t kNewRowVersion = 1;
   support::Result<std::int64_t> Insert(const std::string& table, std::vector<std::string> cols, std::vector<store::Value> args);
-  std::string SelectSql() const;
+  // Also settles which fields the read loads (m_loaded).
+  std::string SelectSql();
   std::string FromSql() const;
   std::string Column(const KtField& f) const;
   std::vector<const KtField*> KeyFields(int key) const;
@@ -179,6 +187,8 @@ class CKtRSet {
   int m_openType = 0;
   bool m_openFlag = false;
   int m_key = 1;
+  std::vector<const KtField*> m_readFields;  // SetReadFields; empty: all
+  std::vector<const KtField*> m_loaded;      // the columns of the current read, in order
   bool m_descending = false;
   bool m_haveResult = false;
   std::unique_ptr<store::Cursor> m_cursor;
