@@ -44,9 +44,18 @@ int RunPatients(const std::vector<std::string>& args) {
   CZPatAdr pat(dbDatabaseRO);
   pat.SetKey(1);
   pat.SetForwardOnly(true);
+  pat.SetReadFields({"PatNr", "Name", "NamensVorsatz", "Vorname", "GebDatum"});
   int st = pat.GetAll();
-  for (; st == kKtOk; st = pat.Next())
-    std::cout << support::AnsiToUtf8(pat.m_PatNr) << '\t' << support::AnsiToUtf8(pat.MakeFullName(1)) << '\t' << pat.m_GebDatum << '\n';
+  std::string line;
+  for (; st == kKtOk; st = pat.Next()) {
+    line = support::AnsiToUtf8(pat.m_PatNr);
+    line += '\t';
+    line += support::AnsiToUtf8(pat.MakeFullName(1));
+    line += '\t';
+    line += pat.m_GebDatum;
+    line += '\n';
+    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+  }
   std::string error = pat.LastError();
   host::ClosePracticeDatabase();
   if (st != kKtEndOfFile && st != kKtNotFound) return Failure("patients: " + error);
