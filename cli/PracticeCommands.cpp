@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "Command.h"
 #include "compat/posix/AtomicFile.h"
@@ -31,9 +30,8 @@ int RunImport(const std::vector<std::string>& args) {
   if (args.size() != 1) return UsageError("import: usage: moxfremd import FILE.json");
   std::ifstream in{std::filesystem::path(args[0]), std::ios::binary};
   if (!in) return Failure("import: cannot read " + args[0]);
-  std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!OpenPracticeDatabase("import")) return kExitFailed;
-  auto stored = host::ImportPracticeJson(dbDatabase, json);
+  auto stored = host::ImportPracticeJson(dbDatabase, in);
   host::ClosePracticeDatabase();
   if (!stored) return Failure("import: " + args[0] + ": " + stored.error().message + " (nothing stored)");
   std::cout << "imported=" << *stored << "\n";
@@ -45,9 +43,19 @@ int RunPatients(const std::vector<std::string>& args) {
   if (!OpenPracticeDatabase("patients")) return kExitFailed;
   CZPatAdr pat(dbDatabaseRO);
   pat.SetKey(1);
+  pat.SetForwardOnly(true);
+  pat.SetReadFields({"PatNr", "Name", "NamensVorsatz", "Vorname", "GebDatum"});
   int st = pat.GetAll();
-  for (; st == kKtOk; st = pat.Next())
-    std::cout << support::AnsiToUtf8(pat.m_PatNr) << '\t' << support::AnsiToUtf8(pat.MakeFullName(1)) << '\t' << pat.m_GebDatum << '\n';
+  std::string line;
+  for (; st == kKtOk; st = pat.Next()) {
+    line = support::AnsiToUtf8(pat.m_PatNr);
+    line += '\t';
+    line += support::AnsiToUtf8(pat.MakeFullName(1));
+    line += '\t';
+    line += pat.m_GebDatum;
+    line += '\n';
+    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+  }
   std::string error = pat.LastError();
   host::ClosePracticeDatabase();
   if (st != kKtEndOfFile && st != kKtNotFound) return Failure("patients: " + error);

@@ -15,14 +15,17 @@ std::string ValueText(const Value& v) {
 std::int64_t ValueInt(const Value& v) {
   if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
   if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
-  if (auto* s = std::get_if<std::string>(&v)) {
-    std::int64_t out = 0;
-    const char* b = s->data();
-    while (b < s->data() + s->size() && *b == ' ') ++b;
-    std::from_chars(b, s->data() + s->size(), out);
-    return out;
-  }
+  if (auto* s = std::get_if<std::string>(&v)) return TextInt(*s);
   return 0;
+}
+
+std::int64_t TextInt(std::string_view text) {
+  std::int64_t out = 0;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  while (b < e && *b == ' ') ++b;
+  std::from_chars(b, e, out);
+  return out;
 }
 
 support::Status Statement::BindAll(const std::vector<Value>& values) {
@@ -31,6 +34,39 @@ support::Status Statement::BindAll(const std::vector<Value>& values) {
     if (!st) return st;
   }
   return {};
+}
+
+support::Result<Statement*> Connection::Cached(std::string_view sql) {
+  // Texts are built from table descriptions with every value bound, so they
+  // are few; the bound only guards against a caller that pastes values.
+  constexpr size_t kMaxKept = 256;
+  if (auto it = m_cached.find(sql); it != m_cached.end()) {
+    Statement& s = *it->second;
+    if (auto st = s.Reset(); !st) return st.error();
+    if (auto st = s.ClearBindings(); !st) return st.error();
+    return &s;
+  }
+  auto prepared = Prepare(sql);
+  if (!prepared) return prepared.error();
+  if (m_cached.size() >= kMaxKept) m_cached.clear();
+  Statement* s = prepared->get();
+  m_cached.emplace(std::string(sql), std::move(*prepared));
+  return s;
+}
+
+void Connection::BeforeChange() {
+  // Detach takes each cursor off the list, whether it succeeds or not.
+  while (!m_cursors.empty()) (void)m_cursors.back()->Detach();
+}
+
+void Connection::ReleaseStatements() {
+  while (!m_cursors.empty()) {
+    Cursor* c = m_cursors.back();
+    c->Release();
+    c->m_connection = nullptr;
+    c->m_error = support::MakeError(support::Errc::InvalidArgument, "the database was closed during the read");
+  }
+  m_cached.clear();
 }
 
 Transaction::~Transaction() {
@@ -52,7 +88,7 @@ support::Status Transaction::Commit() {
 }
 
 support::Result<std::vector<Row>> Query(Connection& c, std::string_view sql, const std::vector<Value>& args) {
-  auto stmt = c.Prepare(sql);
+  auto stmt = c.Cached(sql);
   if (!stmt) return stmt.error();
   auto st = (*stmt)->BindAll(args);
   if (!st) return st.error();
@@ -71,7 +107,7 @@ support::Result<std::vector<Row>> Query(Connection& c, std::string_view sql, con
 }
 
 support::Result<std::int64_t> Execute(Connection& c, std::string_view sql, const std::vector<Value>& args) {
-  auto stmt = c.Prepare(sql);
+  auto stmt = c.Cached(sql);
   if (!stmt) return stmt.error();
   auto st = (*stmt)->BindAll(args);
   if (!st) return st.error();

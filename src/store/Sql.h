@@ -5,9 +5,12 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -29,6 +32,8 @@ using Row = std::vector<Value>;
 // that may come back in either form.
 std::string ValueText(const Value& v);
 std::int64_t ValueInt(const Value& v);
+// The number a text column holds (leading blanks skipped, 0 when none).
+std::int64_t TextInt(std::string_view text);
 
 // A prepared statement. Parameters are numbered from 1, columns from 0.
 class Statement {
@@ -42,9 +47,15 @@ class Statement {
   virtual int ColumnCount() const = 0;
   virtual std::string ColumnName(int column) const = 0;
   virtual Value Column(int column) const = 0;
+  // The column as text without a copy (NULL empty, numbers in the backend's
+  // text form); valid until the next Step or Reset.
+  virtual std::string_view ColumnText(int column) const = 0;
   // Makes the statement runnable again; bindings stay.
   virtual support::Status Reset() = 0;
+  virtual support::Status ClearBindings() = 0;
 };
+
+class Cursor;
 
 // Error codes a backend reports (support::Errc):
 //   Conflict      a unique key or other constraint refused the change
@@ -67,6 +78,86 @@ class Connection {
   virtual bool ReadOnly() const = 0;
   // Rows changed by the last INSERT/UPDATE/DELETE.
   virtual std::int64_t Changes() const = 0;
+  // The id (INTEGER PRIMARY KEY) of the row the last INSERT added. Cheaper
+  // than RETURNING in SQLite, which runs it as a trigger and so keeps a
+  // statement journal (a copy of every page it touches) inside a transaction.
+  virtual std::int64_t LastInsertId() const = 0;
+
+  // A statement prepared once and kept by the connection, keyed by its text:
+  // reset, bindings cleared. It stays the connection's; run it to its end
+  // before asking for the same text again (Query and Execute do).
+  support::Result<Statement*> Cached(std::string_view sql);
+
+ protected:
+  // A backend calls this before anything that may change data or the
+  // transaction state (a writing statement, a script, Begin, Commit,
+  // Rollback): every open cursor takes in the rest of its rows first.
+  void BeforeChange();
+  // A backend calls this first in its destructor, while it can still
+  // finalize statements: open cursors end, kept statements go.
+  void ReleaseStatements();
+
+ private:
+  friend class Cursor;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::vector<Cursor*> m_cursors;
+  std::unordered_map<std::string, std::unique_ptr<Statement>, TextHash, std::equal_to<>> m_cached;
+};
+
+// A forward-only read: steps its statement as the caller asks for rows, so
+// memory stays the same however many rows there are. Its connection stays
+// usable meanwhile. Before the connection changes anything (see
+// BeforeChange) the cursor reads its remaining rows into memory and lets its
+// statement go: a walk sees the rows as they stood when it began, exactly
+// as a read of every row at once would, a write never runs beside a pending
+// read (no row met twice because a write moved it; in SQLite no busy
+// snapshot for a writer whose own read is still open), and Commit/Rollback
+// never pull rows from under it. When its connection closes first, the next
+// Next fails.
+class Cursor {
+ public:
+  // Prepares and binds a SELECT; nothing is read before the first Next.
+  static support::Result<std::unique_ptr<Cursor>> Open(Connection& c, std::string_view sql, const std::vector<Value>& args);
+  ~Cursor();
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+
+  // Moves to the next row: false after the last one.
+  support::Result<bool> Next();
+  // Columns of the current row, valid until the next Next.
+  std::string_view Text(int column) const;
+  std::int64_t Int(int column) const;
+  // Reads every remaining row into memory and releases the statement (a
+  // read of every row at once is Open, then Detach).
+  support::Status Detach();
+  // The number of rows of the whole read when known without asking the
+  // database again: after the last row, or once detached.
+  std::optional<std::int64_t> KnownCount() const;
+  // A copy that goes on from the same row on its own; takes in the
+  // remaining rows first (Detach).
+  std::unique_ptr<Cursor> Copy();
+
+ private:
+  friend class Connection;
+  Cursor(Connection& c, std::unique_ptr<Statement> statement);
+  Cursor() = default;
+  // Drops the statement and leaves the connection's list.
+  void Release();
+  using Buffered = std::vector<std::string>;
+  Buffered TakeRow() const;
+
+  Connection* m_connection = nullptr;
+  std::unique_ptr<Statement> m_statement;  // null once finished, detached or ended
+  int m_columns = 0;
+  bool m_onStatementRow = false;  // the current row is the statement's
+  Buffered m_current;             // the current row once detached
+  std::deque<Buffered> m_rest;    // rows taken in, not yet reached
+  std::int64_t m_passed = 0;      // rows moved onto so far
+  bool m_finished = false;        // every row of the read is known
+  std::optional<support::Error> m_error;  // a failure while detached or ended, told by Next
 };
 
 // Scope-bound transaction: rolls back unless committed.

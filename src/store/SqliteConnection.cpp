@@ -21,9 +21,13 @@ support::Error SqliteError(sqlite3* db, int rc, std::string_view what) {
   return support::MakeError(code, message);
 }
 
+class SqliteConnection;
+void BeforeChange(SqliteConnection& c);
+
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+  SqliteStatement(SqliteConnection& connection, sqlite3* db, sqlite3_stmt* stmt)
+      : m_connection(connection), m_db(db), m_stmt(stmt), m_writes(!sqlite3_stmt_readonly(stmt)) {}
   ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
 
   support::Status Bind(int index, const Value& value) override {
@@ -40,6 +44,7 @@ class SqliteStatement final : public Statement {
   }
 
   support::Result<bool> Step() override {
+    if (m_writes) BeforeChange(m_connection);
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -73,34 +78,53 @@ class SqliteStatement final : public Statement {
     }
   }
 
+  std::string_view ColumnText(int column) const override {
+    // sqlite3_column_text first, then the length of that form.
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!p) return {};
+    return {p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column))};
+  }
+
   support::Status Reset() override {
     int rc = sqlite3_reset(m_stmt);
     if (rc != SQLITE_OK) return SqliteError(m_db, rc, "reset");
     return {};
   }
 
+  support::Status ClearBindings() override {
+    int rc = sqlite3_clear_bindings(m_stmt);
+    if (rc != SQLITE_OK) return SqliteError(m_db, rc, "clear bindings");
+    return {};
+  }
+
  private:
+  SqliteConnection& m_connection;
   sqlite3* m_db;
   sqlite3_stmt* m_stmt;
+  bool m_writes;
 };
 
 class SqliteConnection final : public Connection {
  public:
   SqliteConnection(sqlite3* db, bool readOnly) : m_db(db), m_readOnly(readOnly) {}
   ~SqliteConnection() override {
+    ReleaseStatements();
     while (m_depth > 0) (void)Rollback();
     sqlite3_close_v2(m_db);
   }
+
+  void Changing() { BeforeChange(); }
 
   support::Result<std::unique_ptr<Statement>> Prepare(std::string_view sql) override {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) return SqliteError(m_db, rc, "prepare");
     if (!stmt) return support::MakeError(Errc::InvalidArgument, "prepare: empty statement");
-    return std::unique_ptr<Statement>(new SqliteStatement(m_db, stmt));
+    return std::unique_ptr<Statement>(new SqliteStatement(*this, m_db, stmt));
   }
 
   support::Status ExecScript(std::string_view sql) override {
+    BeforeChange();
     std::string text(sql);
     char* err = nullptr;
     int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, &err);
@@ -146,12 +170,15 @@ class SqliteConnection final : public Connection {
   int TransactionDepth() const override { return m_depth; }
   bool ReadOnly() const override { return m_readOnly; }
   std::int64_t Changes() const override { return sqlite3_changes64(m_db); }
+  std::int64_t LastInsertId() const override { return sqlite3_last_insert_rowid(m_db); }
 
  private:
   sqlite3* m_db;
   bool m_readOnly;
   int m_depth = 0;
 };
+
+void BeforeChange(SqliteConnection& c) { c.Changing(); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -71,6 +72,14 @@ TEST_F(PracticeJson, ImportReplacesRecordsByKeyAndKeepsTheOthers) {
   ASSERT_EQ(p.GetByPatNr("1"), kKtOk);
   EXPECT_EQ(p.m_Name, "Gr\xFCn");  // CP1252 inside
   EXPECT_EQ(p.m_Strasse, "");      // a field left out is stored empty
+
+  // From a stream, with the head after the records.
+  std::istringstream in(R"({"records":{"CZAdr":[{"AdrNr":"A1","Name":"Rot"}]},"version":1,"format":"moxfremd-practice"})");
+  auto stored = host::ImportPracticeJson(dbDatabase, in);
+  ASSERT_TRUE(stored.ok()) << stored.error().message;
+  EXPECT_EQ(*stored, 1u);
+  ASSERT_EQ(p.GetByPatNr("1"), kKtOk);
+  EXPECT_EQ(p.m_Name, "Rot");
 }
 
 TEST_F(PracticeJson, InvalidInputIsRefusedWholeNamingRecordAndField) {
@@ -91,14 +100,25 @@ TEST_F(PracticeJson, InvalidInputIsRefusedWholeNamingRecordAndField) {
       {head + R"({"PatNr":"10"}],"CZProgPool":[{"ProgNr":"1"}]}})", {"CZProgPool record 1", "field \"ProgNr\"", "integer"}},
       {head + R"({"PatNr":"10"}],"CZPatient":[]}})", {"unknown record class \"CZPatient\""}},
       {head + R"({"PatNr":"10"})", {"not valid JSON"}},
+      {head + R"({"PatNr":"10"}]}} x)", {"not valid JSON"}},
+      {head + R"(7]}})", {"CZPat record 2", "expected an object"}},
+      {head + R"({"PatNr":"10","Info":{"a":[1]}}]}})", {"CZPat record 2", "field \"Info\"", "string"}},
+      {head + R"({"PatNr":"10"}],"CZProgPool":[{"ProgNr":18446744073709551615}]}})", {"CZProgPool record 1", "out of range"}},
+      {head + R"({"PatNr":"10"}],"CZPat":[]}})", {"\"CZPat\" appears twice"}},
       {R"({"format":"moxfremd-practice","version":2,"records":{}})", {"version"}},
+      // The head is checked at the end too when it follows the records.
+      {R"({"records":{"CZPat":[{"PatNr":"10"}]},"format":"moxfremd-practice","version":2})", {"version"}},
+      {R"({"records":{"CZPat":[{"PatNr":"10"}]},"version":1})", {"format"}},
+      {R"({"format":"moxfremd-practice","version":1})", {"records"}},
       {R"([1,2])", {"not a JSON object"}},
+      {R"("text")", {"not a JSON object"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.doc);
     auto r = host::ImportPracticeJson(dbDatabase, c.doc);
     ASSERT_FALSE(r.ok());
     for (const auto& m : c.mentions) EXPECT_NE(r.error().message.find(m), std::string::npos) << r.error().message;
+    EXPECT_EQ(dbDatabase.Connection()->TransactionDepth(), 0);
     EXPECT_EQ(Export(dbDatabase), before);
   }
 }

@@ -1,5 +1,7 @@
 #include "host/records/KtRSet.h"
 
+#include <algorithm>
+
 const KtField* KtTable::Find(std::string_view name) const {
   for (const auto& f : fields)
     if (name == f.name) return &f;
@@ -61,12 +63,44 @@ bool CKtRSet::SetText(std::string_view name, const std::string& value) {
   return true;
 }
 
+CKtRSet::CKtRSet(const CKtRSet& other) { *this = other; }
+
+CKtRSet& CKtRSet::operator=(const CKtRSet& other) {
+  if (this == &other) return *this;
+  m_db = other.m_db;
+  m_table = other.m_table;
+  m_forwardOnly = other.m_forwardOnly;
+  m_openType = other.m_openType;
+  m_openFlag = other.m_openFlag;
+  m_key = other.m_key;
+  m_readFields = other.m_readFields;
+  m_loaded = other.m_loaded;
+  m_descending = other.m_descending;
+  m_haveResult = other.m_haveResult;
+  m_cursor = other.m_cursor ? other.m_cursor->Copy() : nullptr;
+  m_countSql = other.m_countSql;
+  m_countArgs = other.m_countArgs;
+  m_hits = other.m_hits;
+  m_rowId = other.m_rowId;
+  m_rowVer = other.m_rowVer;
+  m_joinId = other.m_joinId;
+  m_joinVer = other.m_joinVer;
+  m_lastError = other.m_lastError;
+  return *this;
+}
+
 void CKtRSet::ClearAll() {
   for (const auto& f : m_table->fields) SetValue(f, Value{});
-  m_rows.clear();
+  ForgetResult();
   m_haveResult = false;
-  m_pos = 0;
   m_rowId = m_rowVer = m_joinId = m_joinVer = 0;
+}
+
+void CKtRSet::ForgetResult() {
+  m_cursor.reset();
+  m_countSql.clear();
+  m_countArgs.clear();
+  m_hits.reset();
 }
 
 void CKtRSet::ClearKey() {
@@ -90,12 +124,30 @@ std::vector<const KtField*> CKtRSet::KeyFields(int key) const {
 
 std::string CKtRSet::Column(const KtField& f) const { return std::string(f.part == 0 ? "m." : "j.") + f.name; }
 
-std::string CKtRSet::SelectSql() const {
-  bool joined = !m_table->joinTable.empty();
-  std::string sql = joined ? "SELECT m.id, m.rowver, j.id, j.rowver" : "SELECT m.id, m.rowver, NULL, NULL";
-  for (const auto& f : m_table->fields) sql += ", " + Column(f);
-  sql += " FROM " + m_table->table + " m";
-  if (joined) sql += " LEFT JOIN " + m_table->joinTable + " j ON j." + m_table->joinColumn + " = m." + m_table->link;
+bool CKtRSet::SetReadFields(const std::vector<std::string>& names) {
+  std::vector<const KtField*> chosen;
+  for (const auto& name : names) {
+    const KtField* f = m_table->Find(name);
+    if (!f) return false;
+    chosen.push_back(f);
+  }
+  m_readFields = std::move(chosen);
+  return true;
+}
+
+std::string CKtRSet::SelectSql() {
+  m_loaded.clear();
+  for (const auto& f : m_table->fields)
+    if (m_readFields.empty() || std::find(m_readFields.begin(), m_readFields.end(), &f) != m_readFields.end()) m_loaded.push_back(&f);
+    else SetValue(f, Value{});  // not read: empty for the whole walk
+  std::string sql = Joined() ? "SELECT m.id, m.rowver, j.id, j.rowver" : "SELECT m.id, m.rowver, NULL, NULL";
+  for (const KtField* f : m_loaded) sql += ", " + Column(*f);
+  return sql + FromSql();
+}
+
+std::string CKtRSet::FromSql() const {
+  std::string sql = " FROM " + m_table->table + " m";
+  if (Joined()) sql += " LEFT JOIN " + m_table->joinTable + " j ON j." + m_table->joinColumn + " = m." + m_table->link;
   return sql;
 }
 
@@ -104,40 +156,68 @@ int CKtRSet::Fail(const support::Error& error, int fallback) {
   switch (error.code) {
     case support::Errc::Busy: return kKtLocked;
     case support::Errc::AccessDenied: return kKtReadOnly;
+    case support::Errc::InvalidArgument: return kKtInvalid;
     case support::Errc::Conflict: return fallback == kKtIoError ? kKtDuplicate : fallback;
     default: return kKtIoError;
   }
 }
 
 int CKtRSet::Fetch(const std::string& condition, const std::vector<Value>& args, int key, bool descending) {
-  m_rows.clear();
-  m_pos = 0;
+  ForgetResult();
   m_haveResult = true;
   store::Connection* c = m_db->Connection();
   if (!c) {
     m_lastError = "database not open";
     return kKtInvalid;
   }
-  std::string sql = SelectSql();
-  if (!condition.empty()) sql += " WHERE " + condition;
+  std::string where = condition.empty() ? std::string() : " WHERE " + condition;
   std::vector<std::string> order;
   for (const KtField* f : KeyFields(key)) order.push_back(Column(*f) + (descending ? " DESC" : ""));
   order.push_back(descending ? "m.id DESC" : "m.id");
-  sql += " ORDER BY " + Join(order, ", ");
-  auto rows = store::Query(*c, sql, args);
-  if (!rows) return Fail(rows.error(), kKtIoError);
-  m_rows = std::move(*rows);
-  if (m_rows.empty()) return kKtNotFound;
-  Load(m_rows[0]);
+  auto cursor = store::Cursor::Open(*c, SelectSql() + where + " ORDER BY " + Join(order, ", "), args);
+  if (!cursor) return Fail(cursor.error(), kKtIoError);
+  m_cursor = std::move(*cursor);
+  m_countSql = "SELECT COUNT(*)" + FromSql() + where;
+  m_countArgs = args;
+  if (!m_forwardOnly) {
+    if (auto st = m_cursor->Detach(); !st) return Fail(st.error(), kKtIoError);
+  }
+  auto first = m_cursor->Next();
+  if (!first) return Fail(first.error(), kKtIoError);
+  if (!*first) return kKtNotFound;
+  Load();
   return kKtOk;
 }
 
-void CKtRSet::Load(const store::Row& row) {
-  m_rowId = store::ValueInt(row[0]);
-  m_rowVer = store::ValueInt(row[1]);
-  m_joinId = store::ValueInt(row[2]);
-  m_joinVer = store::ValueInt(row[3]);
-  for (size_t i = 0; i < m_table->fields.size(); ++i) SetValue(m_table->fields[i], row[i + 4]);
+void CKtRSet::Load() {
+  const store::Cursor& row = *m_cursor;
+  m_rowId = row.Int(0);
+  m_rowVer = row.Int(1);
+  m_joinId = row.Int(2);
+  m_joinVer = row.Int(3);
+  for (size_t i = 0; i < m_loaded.size(); ++i) {
+    const KtField& f = *m_loaded[i];
+    std::string_view text = row.Text(static_cast<int>(i + 4));
+    switch (f.type) {
+      case KtFieldType::Text: TextAt(*this, f).assign(text); break;  // keeps the member's buffer
+      case KtFieldType::Long: LongAt(*this, f) = static_cast<long>(store::TextInt(text)); break;
+      case KtFieldType::Betrag:
+        if (!BetragAt(*this, f).FromDb(std::string(text))) BetragAt(*this, f) = CDBetrag();
+        break;
+    }
+  }
+}
+
+long CKtRSet::AnzHits() const {
+  if (!m_cursor) return 0;
+  if (auto known = m_cursor->KnownCount()) return static_cast<long>(*known);
+  if (m_hits) return *m_hits;
+  store::Connection* c = m_db->Connection();
+  if (!c) return -1;
+  auto rows = store::Query(*c, m_countSql, m_countArgs);
+  if (!rows || rows->empty()) return -1;
+  m_hits = static_cast<long>(store::ValueInt((*rows)[0][0]));
+  return *m_hits;
 }
 
 int CKtRSet::GetByKey(int key, int mode) {
@@ -184,8 +264,11 @@ int CKtRSet::Select(const std::string& condition, const std::vector<Value>& args
 
 int CKtRSet::Next() {
   if (!m_haveResult) return kKtNoCurrent;
-  if (m_pos + 1 >= m_rows.size()) return kKtEndOfFile;
-  Load(m_rows[++m_pos]);
+  if (!m_cursor) return kKtEndOfFile;
+  auto next = m_cursor->Next();
+  if (!next) return Fail(next.error(), kKtIoError);
+  if (!*next) return kKtEndOfFile;
+  Load();
   return kKtOk;
 }
 
@@ -198,45 +281,56 @@ int CKtRSet::Writable() {
     m_lastError = "read-only database handle";
     return kKtReadOnly;
   }
+  if (!m_readFields.empty()) {
+    m_lastError = "only some fields are read (SetReadFields): not stored";
+    return kKtInvalid;
+  }
   return kKtOk;
+}
+
+support::Result<std::int64_t> CKtRSet::Insert(const std::string& table, std::vector<std::string> cols, std::vector<Value> args) {
+  store::Connection& c = *m_db->Connection();
+  cols.insert(cols.begin(), "rowver");
+  args.insert(args.begin(), Value(kNewRowVersion));
+  std::vector<std::string> marks(cols.size(), "?");
+  auto changed = store::Execute(c, "INSERT INTO " + table + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") + ")", args);
+  if (!changed) return changed.error();
+  return c.LastInsertId();
 }
 
 int CKtRSet::Write(const std::string& user) {
   if (int st = Writable()) return st;
-  store::Connection& c = *m_db->Connection();
-  store::Transaction tx(c);
-  if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
+  std::optional<store::Transaction> tx;
+  if (int st = BeginIf(Joined(), tx)) return st;
 
   std::int64_t joinId = 0, joinVer = 0;
-  if (!m_table->joinTable.empty()) {
-    std::vector<std::string> cols{m_table->joinColumn}, marks{"?"};
+  if (Joined()) {
+    std::vector<std::string> cols{m_table->joinColumn};
     std::vector<Value> args{GetValue(*m_table->Find(m_table->link))};
     for (const auto& f : m_table->fields) {
       if (f.part != 1) continue;
       cols.push_back(f.name);
-      marks.push_back("?");
       args.push_back(GetValue(f));
     }
-    auto rows = store::Query(c, "INSERT INTO " + m_table->joinTable + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") +
-                                    ") RETURNING id, rowver", args);
-    if (!rows) return Fail(rows.error(), kKtIoError);
-    joinId = store::ValueInt((*rows)[0][0]);
-    joinVer = store::ValueInt((*rows)[0][1]);
+    auto id = Insert(m_table->joinTable, cols, args);
+    if (!id) return Fail(id.error(), kKtIoError);
+    joinId = *id;
+    joinVer = kNewRowVersion;
   }
-  std::vector<std::string> cols{"changed_by"}, marks{"?"};
+  std::vector<std::string> cols{"changed_by"};
   std::vector<Value> args{user};
   for (const auto& f : m_table->fields) {
     if (f.part != 0) continue;
     cols.push_back(f.name);
-    marks.push_back("?");
     args.push_back(GetValue(f));
   }
-  auto rows = store::Query(c, "INSERT INTO " + m_table->table + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") +
-                                  ") RETURNING id, rowver", args);
-  if (!rows) return Fail(rows.error(), kKtIoError);
-  if (auto st = tx.Commit(); !st) return Fail(st.error(), kKtIoError);
-  m_rowId = store::ValueInt((*rows)[0][0]);
-  m_rowVer = store::ValueInt((*rows)[0][1]);
+  auto id = Insert(m_table->table, cols, args);
+  if (!id) return Fail(id.error(), kKtIoError);
+  if (tx) {
+    if (auto st = tx->Commit(); !st) return Fail(st.error(), kKtIoError);
+  }
+  m_rowId = *id;
+  m_rowVer = kNewRowVersion;
   m_joinId = joinId;
   m_joinVer = joinVer;
   return kKtOk;
@@ -274,17 +368,18 @@ int CKtRSet::StoreJoined(bool onlyUnchanged, const std::string& user) {
       m_joinId = m_joinVer = 0;
       return kKtOk;  // no address named: nothing to store
     }
-    std::vector<std::string> cols{m_table->joinColumn}, marks{"?"};
+    std::vector<std::string> cols{m_table->joinColumn};
     std::vector<Value> ins{link};
     for (const auto& f : m_table->fields) {
       if (f.part != 1) continue;
       cols.push_back(f.name);
-      marks.push_back("?");
       ins.push_back(GetValue(f));
     }
-    rows = store::Query(c, "INSERT INTO " + m_table->joinTable + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") +
-                               ") RETURNING id, rowver", ins);
-    if (!rows) return Fail(rows.error(), kKtIoError);
+    auto id = Insert(m_table->joinTable, cols, ins);
+    if (!id) return Fail(id.error(), kKtIoError);
+    m_joinId = *id;
+    m_joinVer = kNewRowVersion;
+    return kKtOk;
   }
   (void)user;
   m_joinId = store::ValueInt((*rows)[0][0]);
@@ -303,31 +398,46 @@ int CKtRSet::Rewrite(const std::string& user) {
     args.push_back(GetValue(f));
   }
   std::vector<std::string> where;
+  std::vector<Value> key;
   for (const KtField* f : KeyFields(1)) {
     where.push_back(std::string(f->name) + " = ?");
-    args.push_back(GetValue(*f));
+    key.push_back(GetValue(*f));
   }
-  store::Transaction tx(c);
-  if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
-  auto rows = store::Query(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE " + Join(where, " AND ") +
-                                  " RETURNING id, rowver", args);
-  if (!rows) return Fail(rows.error(), kKtIoError);
-  if (rows->empty()) {
+  args.insert(args.end(), key.begin(), key.end());
+  // The update and the read of the row's new version must have no other
+  // writer between them: a transaction of their own unless the caller's
+  // (which holds the write lock) is open.
+  std::optional<store::Transaction> tx;
+  if (int st = BeginIf(Joined() || c.TransactionDepth() == 0, tx)) return st;
+  auto changed = store::Execute(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE " + Join(where, " AND "), args);
+  if (!changed) return Fail(changed.error(), kKtIoError);
+  if (*changed == 0) {
     m_lastError = "no record with this key";
     return kKtNotFound;
   }
+  auto rows = store::Query(c, "SELECT id, rowver FROM " + m_table->table + " WHERE " + Join(where, " AND "), key);
+  if (!rows) return Fail(rows.error(), kKtIoError);
+  if (rows->empty()) return Fail(support::MakeError(support::Errc::Internal, "the record vanished while stored"), kKtIoError);
   if (int st = CommitWithJoined(tx, false, user)) return st;
   m_rowId = store::ValueInt((*rows)[0][0]);
   m_rowVer = store::ValueInt((*rows)[0][1]);
   return kKtOk;
 }
 
-int CKtRSet::CommitWithJoined(store::Transaction& tx, bool onlyUnchanged, const std::string& user) {
+int CKtRSet::BeginIf(bool needed, std::optional<store::Transaction>& tx) {
+  if (!needed) return kKtOk;
+  tx.emplace(*m_db->Connection());
+  if (auto st = tx->Begin(); !st) return Fail(st.error(), kKtIoError);
+  return kKtOk;
+}
+
+int CKtRSet::CommitWithJoined(std::optional<store::Transaction>& tx, bool onlyUnchanged, const std::string& user) {
+  if (!tx) return kKtOk;
   // The joined row's ids change only when everything is stored.
   const std::int64_t saveJoinId = m_joinId, saveJoinVer = m_joinVer;
-  int st = m_table->joinTable.empty() ? kKtOk : StoreJoined(onlyUnchanged, user);
+  int st = Joined() ? StoreJoined(onlyUnchanged, user) : kKtOk;
   if (st == kKtOk) {
-    if (auto committed = tx.Commit(); !committed) st = Fail(committed.error(), kKtIoError);
+    if (auto committed = tx->Commit(); !committed) st = Fail(committed.error(), kKtIoError);
   }
   if (st != kKtOk) {
     m_joinId = saveJoinId;
@@ -352,18 +462,18 @@ int CKtRSet::SafeRewrite() {
   }
   args.push_back(m_rowId);
   args.push_back(m_rowVer);
-  store::Transaction tx(c);
-  if (auto st = tx.Begin(); !st) return Fail(st.error(), kKtIoError);
-  auto rows = store::Query(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE id = ? AND rowver = ? RETURNING rowver", args);
-  if (!rows) return Fail(rows.error(), kKtIoError);
-  if (rows->empty()) {
+  std::optional<store::Transaction> tx;
+  if (int st = BeginIf(Joined(), tx)) return st;
+  auto changed = store::Execute(c, "UPDATE " + m_table->table + " SET " + Join(sets, ", ") + " WHERE id = ? AND rowver = ?", args);
+  if (!changed) return Fail(changed.error(), kKtIoError);
+  if (*changed == 0) {
     auto still = store::Query(c, "SELECT 1 FROM " + m_table->table + " WHERE id = ?", {m_rowId});
     if (!still) return Fail(still.error(), kKtIoError);
     m_lastError = still->empty() ? "the record was deleted" : "the record was changed by someone else";
     return still->empty() ? kKtNotFound : kKtConflict;
   }
   if (int st = CommitWithJoined(tx, true, {})) return st;
-  m_rowVer = store::ValueInt((*rows)[0][0]);
+  ++m_rowVer;  // the update raised exactly the version read
   return kKtOk;
 }
 

@@ -17,6 +17,8 @@
 // removes only the main row, because an address may be shared.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,14 +80,29 @@ class CKtRSet {
  public:
   CKtRSet(CKtDatabase& db, const KtTable& table) : m_db(&db), m_table(&table) {}
   virtual ~CKtRSet() = default;
+  // A copy walks on from the same hit on its own (a forward-only original
+  // takes in its remaining hits for that).
+  CKtRSet(const CKtRSet& other);
+  CKtRSet& operator=(const CKtRSet& other);
 
   const KtTable& Table() const { return *m_table; }
   CKtDatabase& Database() const { return *m_db; }
 
-  // Accepted for the host's sake; every result is read completely, so
-  // neither changes what a record set does.
+  // A forward-only set reads its hits from the database as Next asks for
+  // them (memory does not grow with the hits); otherwise every hit is read
+  // at once. Both see the hits as they stood at the read, also when the
+  // same handle stores meanwhile (then the rest is taken in first, see
+  // store::Cursor). Takes effect at the next read. The open type is kept
+  // for the host's sake without effect.
   void SetForwardOnly(bool forwardOnly) { m_forwardOnly = forwardOnly; }
   void SetOpenType(int type, bool flag) { m_openType = type; m_openFlag = flag; }
+
+  // Reads only the named fields, the others read as empty: for lists that
+  // show a few columns of many records. Stores and Delete are refused
+  // (kKtInvalid) while a choice is set, so a record read in part never
+  // overwrites a whole one. An empty list reads every field again. Takes
+  // effect at the next read; false (nothing changed) for an unknown name.
+  bool SetReadFields(const std::vector<std::string>& names);
 
   // Empties every field and forgets the current result.
   void ClearAll();
@@ -106,8 +123,10 @@ class CKtRSet {
   int GetAll();
   // The next hit: kKtEndOfFile after the last, kKtNoCurrent without a read.
   int Next();
-  // Number of hits of the last read.
-  long AnzHits() const { return static_cast<long>(m_rows.size()); }
+  // Number of hits of the last read, exact. A forward-only set that has not
+  // reached its end counts them in the database on the first call (same
+  // condition, same snapshot as its walk). -1 when that count fails.
+  long AnzHits() const;
 
   // Inserts the record (user: who stored it). kKtDuplicate when the first
   // key exists: then the caller may Rewrite.
@@ -139,14 +158,26 @@ class CKtRSet {
 
  private:
   int Fetch(const std::string& condition, const std::vector<store::Value>& args, int key, bool descending);
-  void Load(const store::Row& row);
+  void Load();
+  void ForgetResult();
   int Fail(const support::Error& error, int fallback);
   int Writable();
+  bool Joined() const { return !m_table->joinTable.empty(); }
   int StoreJoined(bool onlyUnchanged, const std::string& user);
-  // Stores the joined row (if the class has one) and commits; on failure the
-  // joined row's ids are as before and the transaction rolls back.
-  int CommitWithJoined(store::Transaction& tx, bool onlyUnchanged, const std::string& user);
-  std::string SelectSql() const;
+  // Stores the joined row (if the class has one) and commits the transaction
+  // (if one was begun); on failure the joined row's ids are as before and the
+  // transaction rolls back.
+  int CommitWithJoined(std::optional<store::Transaction>& tx, bool onlyUnchanged, const std::string& user);
+  // Begins a transaction when `needed`: a composite class stores two rows.
+  // A single statement is atomic on its own, and a savepoint per record
+  // inside a caller's transaction would cost a copy of every page it touches.
+  int BeginIf(bool needed, std::optional<store::Transaction>& tx);
+  // Inserts a row (version kNewRowVersion) and returns its id.
+  static constexpr std::int64_t kNewRowVersion = 1;
+  support::Result<std::int64_t> Insert(const std::string& table, std::vector<std::string> cols, std::vector<store::Value> args);
+  // Also settles which fields the read loads (m_loaded).
+  std::string SelectSql();
+  std::string FromSql() const;
   std::string Column(const KtField& f) const;
   std::vector<const KtField*> KeyFields(int key) const;
 
@@ -156,10 +187,15 @@ class CKtRSet {
   int m_openType = 0;
   bool m_openFlag = false;
   int m_key = 1;
+  std::vector<const KtField*> m_readFields;  // SetReadFields; empty: all
+  std::vector<const KtField*> m_loaded;      // the columns of the current read, in order
   bool m_descending = false;
   bool m_haveResult = false;
-  std::vector<store::Row> m_rows;
-  size_t m_pos = 0;
+  std::unique_ptr<store::Cursor> m_cursor;
+  // What AnzHits counts when the cursor does not know it yet.
+  std::string m_countSql;
+  std::vector<store::Value> m_countArgs;
+  mutable std::optional<long> m_hits;
   std::int64_t m_rowId = 0, m_rowVer = 0, m_joinId = 0, m_joinVer = 0;
   std::string m_lastError;
 };

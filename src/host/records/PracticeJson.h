@@ -10,6 +10,7 @@
 // export of an imported export is the same file.
 #pragma once
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,11 @@ support::Result<std::string> ExportPracticeJson(CKtDatabase& db);
 
 // Loads a document as ExportPracticeJson writes it. A record whose first key
 // exists replaces it; others are added; records not named stay. Fields left
-// out of a record are stored empty. The whole document is checked before
-// anything is stored and stored in one transaction: on any error (message
-// naming class, record number, key and field) nothing changes.
-// Returns the number of records stored.
+// out of a record are stored empty. The input is read as it comes, each
+// record checked and stored in one transaction that commits only at the end
+// of a correct document: on any error (message naming class, record number,
+// key and field) nothing changes. Returns the number of records stored.
 support::Result<std::size_t> ImportPracticeJson(CKtDatabase& db, std::string_view json);
+support::Result<std::size_t> ImportPracticeJson(CKtDatabase& db, std::istream& in);
 
 }  // namespace host
