@@ -89,6 +89,8 @@ support::Status AtomicFileWriter::Flush() {
 support::Status AtomicFileWriter::Write(std::string_view bytes) {
   if (m_failed) return m_error;
   if (m_fd < 0) return Failed(support::MakeError(support::Errc::InvalidArgument, "file not open"));
+  // Large pieces go out as they are rather than through the buffer.
+  if (m_buffer.empty() && bytes.size() >= kBufferSize / 4) return WriteOut(bytes);
   if (m_buffer.size() + bytes.size() <= kBufferSize) {
     m_buffer.append(bytes);
     return {};
