@@ -112,7 +112,7 @@ class CGDPDUTable {
   const std::string& GetURL() const { return m_URL; }
   const std::string& GetName() const { return m_Name; }
   const std::vector<Field>& GetFields() const { return m_Fields; }
-  bool IsOpen() const;
+  bool IsOpen() const { return m_File != nullptr; }
   // Rows written since Open (the header line not counted).
   std::int64_t GetRowCount() const { return m_nRows; }
   // The reason of the last failure (CP1252).
@@ -125,6 +125,10 @@ class CGDPDUTable {
 
  private:
   bool WriteValues(const std::string_view* values, size_t count);
+  // Appends one line of fields to the block; the block goes to the file when
+  // full. `checked`: the values passed the column check (a row, not the header).
+  bool AppendLine(const std::string_view* values, size_t count, bool checked);
+  bool FlushBlock();
   bool Fail(std::string reason);
 
   std::string m_URL;
@@ -134,7 +138,8 @@ class CGDPDUTable {
   std::string m_ValidTo;
   std::vector<Field> m_Fields;
   std::unique_ptr<compat::posix::AtomicFileWriter> m_File;
-  std::string m_Line;  // reused for every row
+  std::string m_Block;       // lines not yet handed to the file (fixed size)
+  size_t m_nBlockUsed = 0;
   std::int64_t m_nRows = 0;
   bool m_bFailed = false;
   std::string m_Error;

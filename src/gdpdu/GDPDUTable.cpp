@@ -3,6 +3,8 @@
 // the index always describes what the file holds; the file is written
 // through a temporary and appears under its name only when complete.
 #include <cstdarg>
+#include <cstdint>
+#include <cstring>
 
 #include "compat/PathMap.h"
 #include "compat/posix/AtomicFile.h"
@@ -12,6 +14,10 @@
 #include "support/CodePage.h"
 
 namespace {
+
+// Rows are formatted straight into a block of this size, which goes to the
+// file in one piece: one copy of every byte, memory independent of the rows.
+constexpr size_t kBlock = 256 * 1024;
 
 // A URL names a file inside the export folder: relative, without "..".
 bool IstRelativerName(const std::string& url) {
@@ -25,6 +31,43 @@ bool IstRelativerName(const std::string& url) {
     start = end + 1;
   }
   return true;
+}
+
+// Room one field may take: every character a doubled quote, two quotes, ";".
+size_t FeldLaenge(std::string_view value) { return 2 * value.size() + 3; }
+
+// Whether the bytes hold a double quote; eight at a time (a word with a zero
+// byte after XOR with '"' in every byte), since this runs for every value.
+[[gnu::always_inline]] inline bool HatAnfuehrungszeichen(const char* d, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, d + i, 8);
+    w ^= 0x2222222222222222ULL;
+    if ((w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL) return true;
+  }
+  for (; i < n; ++i)
+    if (d[i] == '"') return true;
+  return false;
+}
+
+// Writes one field at p: the value in double quotes, inner quotes doubled
+// (so a reader of the format gets the value back), then ";". Returns the end.
+template <bool mitAnfuehrungszeichen>
+[[gnu::always_inline]] inline char* Feld(char* p, std::string_view v) {
+  *p++ = '"';
+  if (!mitAnfuehrungszeichen || !HatAnfuehrungszeichen(v.data(), v.size())) {
+    std::memcpy(p, v.data(), v.size());
+    p += v.size();
+  } else {
+    for (char c : v) {
+      *p++ = c;
+      if (c == '"') *p++ = '"';
+    }
+  }
+  *p++ = '"';
+  *p++ = ';';
+  return p;
 }
 
 }  // namespace
@@ -46,7 +89,8 @@ CGDPDUTable& CGDPDUTable::operator=(CGDPDUTable&& other) noexcept {
     m_ValidTo = std::move(other.m_ValidTo);
     m_Fields = std::move(other.m_Fields);
     m_File = std::move(other.m_File);
-    m_Line = std::move(other.m_Line);
+    m_Block = std::move(other.m_Block);
+    m_nBlockUsed = other.m_nBlockUsed;
     m_nRows = other.m_nRows;
     m_bFailed = other.m_bFailed;
     m_Error = std::move(other.m_Error);
@@ -64,8 +108,6 @@ void CGDPDUTable::AddField(const std::string& name, GDPDUFieldType type, const s
   m_Fields.push_back(Field{name, description, type, maxLength, primaryKey});
 }
 
-bool CGDPDUTable::IsOpen() const { return m_File && m_File->IsOpen(); }
-
 bool CGDPDUTable::Open(const std::string& folder) {
   (void)Close();
   m_nRows = 0;
@@ -78,25 +120,21 @@ bool CGDPDUTable::Open(const std::string& folder) {
     return Fail("Datei nicht angelegt: " + folder + m_URL + " (" + support::Utf8ToAnsi(st.error().message) + ")");
   }
   m_File = std::move(file);
-  std::string kopf;
-  for (const Field& f : m_Fields) AddToLine(kopf, f.m_Name);
-  kopf += "\r\n";
-  if (auto st = m_File->Write(kopf); !st) {
+  m_Block.resize(kBlock);
+  m_nBlockUsed = 0;
+  std::vector<std::string_view> namen;
+  for (const Field& f : m_Fields) namen.push_back(f.m_Name);
+  if (!AppendLine(namen.data(), namen.size(), false)) {
     m_bFailed = true;
-    return Fail("Datei nicht geschrieben: " + folder + m_URL + " (" + support::Utf8ToAnsi(st.error().message) + ")");
+    return false;
   }
   return true;
 }
 
 void CGDPDUTable::AddToLine(std::string& line, std::string_view value) {
-  line += '"';
-  for (size_t q = value.find('"'); q != std::string_view::npos; q = value.find('"')) {
-    line.append(value.data(), q + 1);
-    line += '"';
-    value.remove_prefix(q + 1);
-  }
-  line.append(value);
-  line += "\";";
+  const size_t alt = line.size();
+  line.resize(alt + FeldLaenge(value));
+  line.resize(static_cast<size_t>(Feld<true>(line.data() + alt, value) - line.data()));
 }
 
 bool CGDPDUTable::WriteValues(const std::string_view* values, size_t count) {
@@ -107,21 +145,42 @@ bool CGDPDUTable::WriteValues(const std::string_view* values, size_t count) {
     return Fail("Tabelle " + m_Name + ", Zeile " + std::to_string(m_nRows + 1) + ": " + std::to_string(count) +
                 " Werte f\xFCr " + std::to_string(m_Fields.size()) + " Spalten");
   }
-  m_Line.clear();
   for (size_t i = 0; i < count; ++i) {
     const Field& f = m_Fields[i];
-    if (!gdpdu::PasstZuSpalte(values[i], f.m_Type, f.m_Type == GDPDU_TEXT ? f.m_MaxLength : 0)) {
+    if (!gdpdu::PasstZuSpalte(values[i], f.m_Type, f.m_MaxLength)) {
       return Fail("Tabelle " + m_Name + ", Zeile " + std::to_string(m_nRows + 1) + ", Spalte " + f.m_Name +
                   ": Wert passt nicht zum Spaltentyp: \"" + std::string(values[i]) + "\"");
     }
-    AddToLine(m_Line, values[i]);
   }
-  m_Line += "\r\n";
-  if (auto st = m_File->Write(m_Line); !st) {
-    return Fail("Datei nicht geschrieben: " + m_URL + " (" + support::Utf8ToAnsi(st.error().message) + ")");
-  }
+  if (!AppendLine(values, count, true)) return false;
   m_bFailed = false;
   ++m_nRows;
+  return true;
+}
+
+bool CGDPDUTable::FlushBlock() {
+  if (auto st = m_File->Write(std::string_view(m_Block.data(), m_nBlockUsed)); !st) {
+    return Fail("Datei nicht geschrieben: " + m_URL + " (" + support::Utf8ToAnsi(st.error().message) + ")");
+  }
+  m_nBlockUsed = 0;
+  return true;
+}
+
+bool CGDPDUTable::AppendLine(const std::string_view* values, size_t count, bool checked) {
+  size_t groesst = 2;
+  for (size_t i = 0; i < count; ++i) groesst += FeldLaenge(values[i]);
+  if (m_nBlockUsed + groesst > m_Block.size()) {
+    if (!FlushBlock()) return false;
+    if (groesst > m_Block.size()) m_Block.resize(groesst);
+  }
+  char* p = m_Block.data() + m_nBlockUsed;
+  for (size_t i = 0; i < count; ++i) {
+    // A checked date or number holds no quote.
+    p = checked && m_Fields[i].m_Type != GDPDU_TEXT ? Feld<false>(p, values[i]) : Feld<true>(p, values[i]);
+  }
+  *p++ = '\r';
+  *p++ = '\n';
+  m_nBlockUsed = static_cast<size_t>(p - m_Block.data());
   return true;
 }
 
@@ -145,8 +204,10 @@ bool CGDPDUTable::WriteLine(const char* value, ...) {
 
 bool CGDPDUTable::Close() {
   if (!m_File) return true;
+  if (!m_bFailed && !FlushBlock()) m_bFailed = true;
   std::unique_ptr<compat::posix::AtomicFileWriter> file = std::move(m_File);
-  m_Line = std::string();
+  m_Block = std::string();
+  m_nBlockUsed = 0;
   if (m_bFailed) {
     file->Discard();
     return false;  // the reason of the failed row stays

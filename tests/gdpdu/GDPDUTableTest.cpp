@@ -71,6 +71,8 @@ TEST_F(GDPDUTableTest, DelimitersQuotesAndLineBreaksReadBackUnchanged) {
       "Zeile 1\nZeile 2\r",       // lone LF and CR
       "Müller „Zitat“ €"_ansi,    // CP1252 beyond ASCII
       "",
+      std::string(200000, '"') + "\r\n;",  // doubled, larger than the writer's block
+      "1234567\"",                // a quote after a whole word
   };
   CGDPDUTable t("t.txt", "T", "");
   t.AddField("Wert", GDPDU_TEXT);
