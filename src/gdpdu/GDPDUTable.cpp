@@ -57,7 +57,7 @@ template <bool mitAnfuehrungszeichen>
 [[gnu::always_inline]] inline char* Feld(char* p, std::string_view v) {
   *p++ = '"';
   if (!mitAnfuehrungszeichen || !HatAnfuehrungszeichen(v.data(), v.size())) {
-    std::memcpy(p, v.data(), v.size());
+    if (!v.empty()) std::memcpy(p, v.data(), v.size());  // an empty view may have no data
     p += v.size();
   } else {
     for (char c : v) {
