@@ -36,28 +36,54 @@ bool IstRelativerName(const std::string& url) {
 // Room one field may take: every character a doubled quote, two quotes, ";".
 size_t FeldLaenge(std::string_view value) { return 2 * value.size() + 3; }
 
-// Whether the bytes hold a double quote; eight at a time (a word with a zero
-// byte after XOR with '"' in every byte), since this runs for every value.
-[[gnu::always_inline]] inline bool HatAnfuehrungszeichen(const char* d, size_t n) {
+// Whether a word holds a double quote: a zero byte after XOR with '"' in
+// every byte.
+[[gnu::always_inline]] inline bool WortMitAnfuehrungszeichen(std::uint64_t w) {
+  w ^= 0x2222222222222222ULL;
+  return ((w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL) != 0;
+}
+
+// Copies a value to p when it holds no quote (or may hold none: `text`
+// false) and returns true; false, with p's content undefined, when it holds
+// one. Values are mostly short, so up to 16 bytes are moved and searched as
+// two words instead of through a call; this runs for every value.
+template <bool text>
+[[gnu::always_inline]] inline bool KopiereOhneAnfuehrungszeichen(char* p, const char* d, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, d, 8);
+    std::memcpy(&b, d + n - 8, 8);
+    if (text && (WortMitAnfuehrungszeichen(a) || WortMitAnfuehrungszeichen(b))) return false;
+    std::memcpy(p, &a, 8);
+    std::memcpy(p + n - 8, &b, 8);
+    return true;
+  }
+  if (n < 8) {
+    bool anfuehrungszeichen = false;
+    for (size_t i = 0; i < n; ++i) {
+      p[i] = d[i];
+      anfuehrungszeichen |= d[i] == '"';
+    }
+    return !(text && anfuehrungszeichen);
+  }
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
+  for (; text && i + 8 <= n; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, d + i, 8);
-    w ^= 0x2222222222222222ULL;
-    if ((w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL) return true;
+    if (WortMitAnfuehrungszeichen(w)) return false;
   }
-  for (; i < n; ++i)
-    if (d[i] == '"') return true;
-  return false;
+  for (; text && i < n; ++i)
+    if (d[i] == '"') return false;
+  std::memcpy(p, d, n);
+  return true;
 }
 
 // Writes one field at p: the value in double quotes, inner quotes doubled
 // (so a reader of the format gets the value back), then ";". Returns the end.
-template <bool mitAnfuehrungszeichen>
+template <bool text>
 [[gnu::always_inline]] inline char* Feld(char* p, std::string_view v) {
   *p++ = '"';
-  if (!mitAnfuehrungszeichen || !HatAnfuehrungszeichen(v.data(), v.size())) {
-    if (!v.empty()) std::memcpy(p, v.data(), v.size());  // an empty view may have no data
+  if (KopiereOhneAnfuehrungszeichen<text>(p, v.data(), v.size())) {
     p += v.size();
   } else {
     for (char c : v) {

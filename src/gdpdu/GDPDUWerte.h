@@ -3,6 +3,7 @@
 // every value of every row.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,22 @@ namespace gdpdu {
 
 namespace detail {
 
+inline bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
+
+// Eight bytes at a time: every byte 0x30..0x3F, and none of them passes 0x39
+// when 6 is added (no byte can carry into the next).
 [[gnu::always_inline]] inline bool NurZiffern(std::string_view text) {
   if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if ((w & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL ||
+        ((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL)
+      return false;
+  }
+  for (; i < text.size(); ++i)
+    if (!IstZiffer(text[i])) return false;
   return true;
 }
 
@@ -45,8 +58,9 @@ namespace detail {
     case GDPDU_ZAHL: return detail::NurZiffern(detail::OhneVorzeichen(value));
     case GDPDU_BETRAG: {
       const std::string_view zahl = detail::OhneVorzeichen(value);
-      return zahl.size() >= 4 && zahl[zahl.size() - 3] == ',' && detail::NurZiffern(zahl.substr(0, zahl.size() - 3)) &&
-             detail::NurZiffern(zahl.substr(zahl.size() - 2));
+      const size_t n = zahl.size();
+      return n >= 4 && zahl[n - 3] == ',' && detail::IstZiffer(zahl[n - 2]) && detail::IstZiffer(zahl[n - 1]) &&
+             detail::NurZiffern(zahl.substr(0, n - 3));
     }
     case GDPDU_TEXT: break;
   }

@@ -112,6 +112,10 @@ TEST_F(GDPDUTableTest, ValuesAreCheckedAgainstTheirColumn) {
       {GDPDU_ZAHL, 0, "-42", true},
       {GDPDU_ZAHL, 0, "4,2", false},
       {GDPDU_ZAHL, 0, "-", false},
+      {GDPDU_ZAHL, 0, "-1234567890123", true},   // longer numbers are checked eight digits at a time
+      {GDPDU_ZAHL, 0, "1234567:90", false},      // ':' follows '9'
+      {GDPDU_ZAHL, 0, "/2345678", false},        // '/' precedes '0'
+      {GDPDU_BETRAG, 0, "123456?8,00", false},
       {GDPDU_TEXT, 3, "abc", true},
       {GDPDU_TEXT, 3, "abcd", false},         // longer than MaxLength: a reader cuts it
       {GDPDU_TEXT, 0, "beliebig lang", true},
