@@ -13,6 +13,7 @@ struct GlobalOptions {
   std::string now;                   // --now YYYYMMDDHHMMSS
   std::vector<std::string> answers;  // --answers yes,no,... (message box questions)
   std::string dialogScript;          // --dialog FILE
+  int timeoutSeconds = 0;            // --timeout SECONDS: time limit of wait dialogs (0: none)
 };
 
 const GlobalOptions& Options();

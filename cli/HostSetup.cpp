@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -18,6 +19,7 @@ void InstallHostForCli(const GlobalOptions& options) {
   host::HostServices services = host::CurrentHost();
   services.boxes = std::make_shared<host::ConsoleMessageBoxes>(std::cerr, std::move(answers), isatty(STDERR_FILENO) == 1);
   services.dialogs = MakeCliDialogDriver(options.dialogScript);
+  services.waitLimit = std::chrono::seconds(options.timeoutSeconds);
   host::SetHost(std::move(services));
 }
 

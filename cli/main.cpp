@@ -1,6 +1,6 @@
 // moxfremd: the operator's tool and our own host program. Global options come
 // before the command word: moxfremd [--root DIR] [--now TS] [--answers LIST]
-// [--dialog FILE] COMMAND [ARG ...]
+// [--dialog FILE] [--timeout SECONDS] COMMAND [ARG ...]
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -9,11 +9,14 @@
 #include "HostSetup.h"
 #include "compat/Services.h"
 #include "support/Clock.h"
+#include "support/Number.h"
 
 namespace cli {
 namespace {
 
 GlobalOptions g_options;
+// A day: longer than any wait a person would sit through.
+constexpr std::int64_t kMaxTimeoutSeconds = 24 * 60 * 60;
 
 std::map<std::string, CommandEntry>& Commands() {
   static std::map<std::string, CommandEntry> commands;
@@ -37,7 +40,7 @@ std::vector<std::string> SplitList(const std::string& text) {
 
 void PrintHelp() {
   std::cout << "usage: moxfremd [--root DIR] [--now YYYYMMDDHHMMSS] [--answers yes,no,...] [--dialog FILE]\n"
-               "                COMMAND [ARG ...]\n\ncommands:\n";
+               "                [--timeout SECONDS] COMMAND [ARG ...]\n\ncommands:\n";
   for (const auto& [name, e] : Commands()) std::cout << "  " << e.synopsis << "\n";
 }
 
@@ -69,13 +72,16 @@ int Main(int argc, char** argv) {
       (void)opt;
       return argv[++i];
     };
-    if (a == "--root" || a == "--now" || a == "--answers" || a == "--dialog") {
+    if (a == "--root" || a == "--now" || a == "--answers" || a == "--dialog" || a == "--timeout") {
       const char* v = value(a.c_str());
       if (!v) return UsageError(a + " needs a value");
       if (a == "--root") g_options.root = v;
       else if (a == "--now") g_options.now = v;
       else if (a == "--answers") g_options.answers = SplitList(v);
-      else g_options.dialogScript = v;
+      else if (a == "--dialog") g_options.dialogScript = v;
+      else if (auto s = support::ParseInteger(v, 1, kMaxTimeoutSeconds)) g_options.timeoutSeconds = static_cast<int>(*s);
+      else return UsageError("--timeout expects whole seconds from 1 to " + std::to_string(kMaxTimeoutSeconds) +
+                             ", got '" + v + "'");
     } else if (a == "-h" || a == "--help" || a == "help") {
       PrintHelp();
       return kExitOk;

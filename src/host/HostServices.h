@@ -1,7 +1,9 @@
 // The host services bundle: the seams through which this library meets the
-// suite's user interface (message boxes; later the dialog driver). Chosen once
-// like compat::Services: by the CLI, by a test fixture, else the null ones.
+// suite's user interface (message boxes, the dialog driver, the time limit of
+// wait dialogs). Chosen once like compat::Services: by the CLI, by a test
+// fixture, else the null ones.
 #pragma once
+#include <chrono>
 #include <memory>
 
 #include "host/MessageBoxes.h"
@@ -14,6 +16,11 @@ struct HostServices {
   std::shared_ptr<IMessageBoxes> boxes;
   // Who works the dialogs; empty: a driver that confirms each dialog.
   std::shared_ptr<IDialogDriver> dialogs;
+  // How long a dialog that closes itself (a wait dialog) may wait; when the
+  // time is up the dialog framework ends it as the user's cancel does
+  // (OnExit), with the same result. Zero: no limit (the default). Meant for
+  // unattended runs with nobody there to press cancel.
+  std::chrono::milliseconds waitLimit{0};
 };
 
 // The current bundle; empty members are filled with the null implementations.

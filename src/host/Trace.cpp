@@ -1,15 +1,15 @@
 #include "host/Trace.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <vector>
 
 #include "compat/PathMap.h"
 #include "host/Paths.h"
+#include "host/TraceFile.h"
 #include "host/Workstation.h"
 #include "support/Clock.h"
 #include "support/CodePage.h"
@@ -69,12 +69,10 @@ void WriteLine(int level, const char* category, const char* file, int line, cons
   for (char c : MaskSecrets(text)) entry += (c == '\n' || c == '\r') ? ' ' : c;  // one call, one line
   entry += "\n";
 
+  // The named lock inside AppendTraceLine orders processes; this keeps the
+  // threads of one process from polling it against each other.
   std::lock_guard<std::mutex> lock(g_writeMutex);
-  auto path = compat::MapPath(GetMoxLogPath() + "moxfremd.log");
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out << entry;  // tracing never fails its caller
+  host::AppendTraceLine(compat::MapPath(GetMoxLogPath() + "moxfremd.log"), entry, host::ReadTraceRotation());
 }
 
 }  // namespace
@@ -149,12 +147,7 @@ void SetKtTraceLevel(int level) { g_override = level; }
 int GetKtTraceLevel() {
   int level = g_override.load();
   if (level >= 0) return level;
-  std::string setting = GetMoxMachineParameter("TraceLevel", "1");
-  try {
-    return std::stoi(setting);
-  } catch (...) {
-    return 1;
-  }
+  return static_cast<int>(GetMoxMachineNumber("TraceLevel", 1, 0, INT_MAX));
 }
 
 CKtTraceScope::CKtTraceScope(const char* category, const char* file, int line, const char* method, std::string argument)

@@ -2,7 +2,10 @@
 // one line per call: "YYYY-MM-DD HH:MM:SS L<level> <category> <file>:<line> <text>".
 // Levels 1 (errors) to 3 (entry and exit lines); a line is written when its
 // level is at most the threshold: the workstation setting "TraceLevel"
-// (default 1; 0 writes nothing) or SetKtTraceLevel.
+// (default 1; 0 writes nothing; a bad value counts as 1) or SetKtTraceLevel.
+// The file rotates at a size limit, keeping older generations beside it
+// (moxfremd.log.1, .2, ...): settings "TraceMaxSizeKB" and "TraceGenerations",
+// see host/TraceFile.h.
 //
 // Secrets never reach the file: every line passes MaskSecrets, which replaces
 // the value after a name that looks like a secret (containing "passw", "pwd",

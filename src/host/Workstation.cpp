@@ -6,6 +6,7 @@
 #include "compat/PathMap.h"
 #include "compat/Profile.h"
 #include "host/MsgBox.h"
+#include "support/Number.h"
 
 namespace {
 constexpr const char* kSection = "Workstation";
@@ -14,6 +15,13 @@ constexpr const char* kSection = "Workstation";
 std::string GetMoxMachineParameter(const std::string& name, const std::string& defaultValue) {
   auto value = compat::profile::ReadValue(kWorkstationIni, kSection, name);
   return value ? *value : defaultValue;
+}
+
+std::int64_t GetMoxMachineNumber(const std::string& name, std::int64_t defaultValue, std::int64_t min,
+                                 std::int64_t max) {
+  auto value = compat::profile::ReadValue(kWorkstationIni, kSection, name);
+  if (!value) return defaultValue;
+  return support::ParseInteger(*value, min, max).value_or(defaultValue);
 }
 
 support::Status SetMoxMachineParameter(const std::string& name, const std::string& value) {

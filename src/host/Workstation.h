@@ -3,8 +3,9 @@
 // workstation root, section [Workstation], one key per setting: the file is the
 // workstation's own (not shared through the database) and readable by people.
 // Settings read here: "Name", "TerminalServer", "OnlineAllowed", "TraceLevel",
-// "CrypticKey".
+// "TraceMaxSizeKB", "TraceGenerations" (host/Trace.h), "CrypticKey".
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "support/Result.h"
@@ -13,6 +14,11 @@ inline constexpr const char* kWorkstationIni = "C:\\Mox\\Workstation.ini";
 
 // The workstation setting `name`, else `defaultValue` (CP1252).
 std::string GetMoxMachineParameter(const std::string& name, const std::string& defaultValue = "");
+// The workstation setting `name` as a whole number from `min` to `max`;
+// `defaultValue` when it is missing or anything else ("12x", "", out of
+// range), so a mistyped setting never stops the caller.
+std::int64_t GetMoxMachineNumber(const std::string& name, std::int64_t defaultValue, std::int64_t min,
+                                 std::int64_t max);
 support::Status SetMoxMachineParameter(const std::string& name, const std::string& value);
 
 // The workstation's name: the setting "Name", else the machine's host name in

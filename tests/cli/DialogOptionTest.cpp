@@ -1,33 +1,36 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-
+#include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
 
 namespace {
 
-class DialogOptionTest : public testkit::TestRoot {
- protected:
-  // Runs the CLI with a command line and returns its exit status; stderr in `err`.
-  int Run(const std::string& args, std::string& err) {
-    auto errFile = Root() / "stderr.txt";
-    std::string cmd = testkit::CliPath().string() + " --root '" + Root().string() + "' " + args +
-                      " >/dev/null 2>'" + errFile.string() + "'";
-    int status = std::system(cmd.c_str());
-    err = testkit::ReadFileBytes(errFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
+class DialogOptionTest : public testkit::TestRoot {};
 
 TEST_F(DialogOptionTest, BadScriptLineIsAUsageErrorNamingTheLine) {
   testkit::WriteFileBytes(Root() / "script.txt", "set txtName Müller\nselect gridDocs first\n");
-  std::string err;
-  EXPECT_EQ(Run("--dialog '" + (Root() / "script.txt").string() + "' call", err), 2);
-  EXPECT_NE(err.find("line 2: 'select' needs NAME ROW"), std::string::npos) << err;
+  auto r = testkit::RunCli(Root(), "--dialog '" + (Root() / "script.txt").string() + "' call");
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_NE(r.err.find("line 2: 'select' needs NAME ROW"), std::string::npos) << r.err;
 
-  EXPECT_EQ(Run("--dialog '" + (Root() / "missing.txt").string() + "' call", err), 2);
-  EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
+  r = testkit::RunCli(Root(), "--dialog '" + (Root() / "missing.txt").string() + "' call");
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+}
+
+TEST_F(DialogOptionTest, TimeoutTakesWholePositiveSecondsOnly) {
+  for (const char* value : {"0", "-5", "abc", "1.5", "10s", "''", "86401"}) {
+    auto r = testkit::RunCli(Root(), std::string("--timeout ") + value + " paths");
+    EXPECT_EQ(r.rc, 2) << value;
+    EXPECT_EQ(r.out, "") << value;  // the command did not run
+    EXPECT_NE(r.err.find("--timeout expects whole seconds from 1 to 86400"), std::string::npos) << value << ": " << r.err;
+  }
+  auto r = testkit::RunCli(Root(), "--timeout");
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_NE(r.err.find("--timeout needs a value"), std::string::npos) << r.err;
+  r = testkit::RunCli(Root(), "--timeout 86400 paths");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("log="), std::string::npos);
 }
 
 }  // namespace

@@ -1,20 +1,17 @@
-// --dialog FILE end to end: the built CLI hands a demo patient to the
-// simulated imaging program, which never sets READY, so only the script can
-// end the wait dialog. Without a script the CLI would wait for ever.
+// --dialog FILE and --timeout end to end: the built CLI hands a demo patient
+// to the simulated imaging program, which never sets READY, so only the
+// script or the time limit can end the wait dialog. Without either the CLI
+// would wait for ever.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <chrono>
 
+#include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
 
 namespace {
 
-struct CliRun {
-  int rc = -1;
-  std::string out;
-  std::string err;
-};
+using testkit::CliResult;
 
 class DialogScriptCli : public testkit::TestRoot {
  protected:
@@ -25,20 +22,7 @@ class DialogScriptCli : public testkit::TestRoot {
     testkit::WriteFileBytes(Root() / "drive_c/Programme/VddsSim/vddsmedia.ini",
                             "[Answer]\r\nDelayMs=0\r\nReady=0\r\nPictures=2\r\n");
   }
-  CliRun Cli(const std::string& args) {
-    auto errFile = Root() / "stderr.txt";
-    std::string cmd = testkit::CliPath().string() + " --root '" + Root().string() + "' " + args +
-                      " 2>'" + errFile.string() + "'";
-    CliRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    int st = pclose(p);
-    r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = testkit::ReadFileBytes(errFile);
-    return r;
-  }
+  CliResult Cli(const std::string& args) { return testkit::RunCli(Root(), args, std::chrono::seconds(60)); }
   std::string Script(const std::string& text) {
     auto file = Root() / "script.txt";
     testkit::WriteFileBytes(file, text);
@@ -48,7 +32,7 @@ class DialogScriptCli : public testkit::TestRoot {
 };
 
 TEST_F(DialogScriptCli, ScriptEndsTheWaitDialogOfAHandOff) {
-  CliRun r = Cli(Script("# the program never answers\nwait 1500\npress OnExit\n") + "call Pat2VDDSmedia 1001 MOXSIM_ROENTGEN");
+  CliResult r = Cli(Script("# the program never answers\nwait 1500\npress OnExit\n") + "call Pat2VDDSmedia 1001 MOXSIM_ROENTGEN");
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "false\n");
   EXPECT_EQ(r.err, "");  // ended by the user: no message box, no script error
@@ -59,7 +43,7 @@ TEST_F(DialogScriptCli, ScriptEndsTheWaitDialogOfAHandOff) {
 }
 
 TEST_F(DialogScriptCli, ScriptEndsTheArchiveWaitWithoutPictures) {
-  CliRun r = Cli(Script("wait 1000\npress OnExit\n") + "vddsmedia take 1001 --select");
+  CliResult r = Cli(Script("wait 1000\npress OnExit\n") + "vddsmedia take 1001 --select");
   EXPECT_EQ(r.rc, 0) << r.err;
   // Pictures were written, but a wait ended by the user reads no answer.
   EXPECT_EQ(r.out, "0\n");
@@ -67,10 +51,32 @@ TEST_F(DialogScriptCli, ScriptEndsTheArchiveWaitWithoutPictures) {
 }
 
 TEST_F(DialogScriptCli, AFailingScriptStepIsReportedAndCancelsTheDialog) {
-  CliRun r = Cli(Script("wait 100\npress OnNope\n") + "call Pat2VDDSmedia 1001 MOXSIM_ROENTGEN");
+  CliResult r = Cli(Script("wait 100\npress OnNope\n") + "call Pat2VDDSmedia 1001 MOXSIM_ROENTGEN");
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out, "false\n");
   EXPECT_NE(r.err.find("dialog script line 2: dialog diaWarten has no handler 'OnNope'"), std::string::npos) << r.err;
+}
+
+// Nobody there to press cancel: the time limit ends each wait as the user's
+// cancel does, with the same output and the same (no) messages.
+TEST_F(DialogScriptCli, TimeoutEndsTheWaitAsTheUsersCancelWould) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"call Pat2VDDSmedia 1001 MOXSIM_ROENTGEN", "false\n"},
+      {"vddsmedia take 1001 --select", "0\n"},  // no pictures read
+  };
+  for (const auto& [command, output] : cases) {
+    SCOPED_TRACE(command);
+    CliResult cancelled = Cli(Script("wait 300\npress OnExit\n") + command);
+    const auto start = std::chrono::steady_clock::now();
+    CliResult timedOut = Cli(std::string("--timeout 1 ") + command);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(timedOut.timedOut) << "--timeout 1 did not end the wait";
+    EXPECT_GE(took, std::chrono::seconds(1));  // the wait ran its full time first
+    EXPECT_EQ(timedOut.out, output);
+    EXPECT_EQ(timedOut.out, cancelled.out);
+    EXPECT_EQ(timedOut.rc, cancelled.rc);
+    EXPECT_EQ(timedOut.err, cancelled.err);
+  }
 }
 
 }  // namespace

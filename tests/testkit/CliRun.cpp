@@ -8,10 +8,12 @@
 
 namespace testkit {
 
-CliResult RunCli(const std::filesystem::path& root, const std::string& args) {
+CliResult RunCli(const std::filesystem::path& root, const std::string& args, std::chrono::seconds deadline) {
+  // coreutils' timeout exits with 124 when it had to stop the program.
+  constexpr int kTimedOut = 124;
   const std::filesystem::path errFile = root / "cli-stderr.txt";
-  const std::string cmd = CliPath().string() + " --root '" + root.string() + "' " + args +
-                          " 2>'" + errFile.string() + "'";
+  const std::string cmd = "timeout -k 5 " + std::to_string(deadline.count()) + " " + CliPath().string() +
+                          " --root '" + root.string() + "' " + args + " 2>'" + errFile.string() + "'";
   CliResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -19,6 +21,7 @@ CliResult RunCli(const std::filesystem::path& root, const std::string& args) {
   for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
   const int st = pclose(p);
   r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.timedOut = r.rc == kTimedOut || r.rc == 128 + 9;  // 137: killed after the grace time
   r.err = ReadFileBytes(errFile);
   return r;
 }

@@ -22,6 +22,18 @@ support::Error IoError(const std::string& what, const std::filesystem::path& p, 
   return support::MakeError(support::Errc::Io, what + " " + p.string() + ": " + std::strerror(err), err);
 }
 
+// All of `bytes`, resuming after short writes and interrupts; 0 or the errno.
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 support::Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
@@ -71,12 +83,7 @@ support::Status AtomicFileWriter::Open(const std::filesystem::path& target) {
 }
 
 support::Status AtomicFileWriter::WriteOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Failed(IoError("cannot write", m_tmp, n < 0 ? errno : ENOSPC));
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+  if (int err = WriteAll(m_fd, bytes); err != 0) return Failed(IoError("cannot write", m_tmp, err));
   return {};
 }
 
@@ -142,6 +149,15 @@ void AtomicFileWriter::Discard() {
   if (!m_tmp.empty()) ::unlink(m_tmp.c_str());
   m_tmp.clear();
   m_buffer = std::string();
+}
+
+support::Status AppendToFile(const std::filesystem::path& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return IoError("cannot open", path, errno);
+  int err = WriteAll(fd, bytes);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) return IoError("cannot append to", path, err);
+  return {};
 }
 
 }  // namespace compat::posix

@@ -3,6 +3,9 @@
 // never a half-written file: write a temporary beside it, flush it to disk,
 // rename it over the target. The replacement keeps the old file's
 // permissions; a symbolic link is written through to its target.
+// Appending opens with O_APPEND: each write lands at the end of the file as
+// it is then, whoever else appends; callers that need whole records kept
+// apart across processes hold a lock around it (see host/TraceFile.h).
 #pragma once
 #include <filesystem>
 #include <string>
@@ -21,6 +24,9 @@ enum class SyncToDisk { Yes, No };
 // still never see a mix, but a crash may leave the old content.
 support::Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                                 SyncToDisk sync = SyncToDisk::Yes);
+
+// Appends `bytes` to the file, creating it when missing (not flushed to disk).
+support::Status AppendToFile(const std::filesystem::path& path, std::string_view bytes);
 
 // The same replacement for content written piece by piece (files too large to
 // hold in memory): Open makes the temporary beside the target, Write appends

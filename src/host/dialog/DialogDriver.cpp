@@ -1,11 +1,11 @@
 #include "host/dialog/DialogDriver.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "host/HostServices.h"
 #include "host/dialog/WPFMoxDialog.h"
 #include "support/CodePage.h"
+#include "support/Number.h"
 
 namespace host {
 namespace {
@@ -44,12 +44,6 @@ std::string_view NextWord(std::string_view& rest) {
   std::string_view word = rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
   rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
   return word;
-}
-
-bool ParseCount(std::string_view text, long long& out) {
-  if (text.empty()) return false;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size() && out >= 0;
 }
 
 support::Error ControlError(const CWPFMoxDialog& dialog, const std::string& name, const std::string& what) {
@@ -106,17 +100,15 @@ support::Result<std::vector<DialogAction>> ParseDialogScript(std::string_view te
     } else if (verb == "select" || verb == "tick" || verb == "untick") {
       if (auto st = needName("NAME ROW"); !st) return st.error();
       a.kind = verb == "select" ? Kind::Select : verb == "tick" ? Kind::Tick : Kind::Untick;
-      long long row = 0;
-      std::string_view rowText = NextWord(rest);
-      if (!ParseCount(rowText, row) || row > 1000000000 || !NextWord(rest).empty())
+      auto row = support::ParseInteger(NextWord(rest), 0, 1000000000);
+      if (!row || !NextWord(rest).empty())
         return Bad(lineNo, "'" + std::string(verb) + "' needs NAME ROW with ROW a number from 0");
-      a.row = static_cast<int>(row);
+      a.row = static_cast<int>(*row);
     } else if (verb == "wait") {
-      long long ms = 0;
-      if (!ParseCount(name, ms) || ms > 3600000 || !NextWord(rest).empty())
-        return Bad(lineNo, "'wait' needs milliseconds (0 to 3600000)");
+      auto ms = support::ParseInteger(name, 0, 3600000);
+      if (!ms || !NextWord(rest).empty()) return Bad(lineNo, "'wait' needs milliseconds (0 to 3600000)");
       a.kind = Kind::Wait;
-      a.duration = std::chrono::milliseconds(ms);
+      a.duration = std::chrono::milliseconds(*ms);
       name = {};
     } else {
       return Bad(lineNo, "unknown action '" + std::string(verb) +

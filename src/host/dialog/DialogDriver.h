@@ -7,7 +7,9 @@
 // opens a nested dialog hands the following actions to that one. When the
 // script is used up, a dialog is confirmed (OnSaveAndExit) unless it closes
 // itself; a dialog that stays open after that is cancelled with an error, so
-// a script can never hang the host.
+// a script can never hang the host. A dialog that closes itself runs on until
+// it does, or until the host's time limit for waits cancels it
+// (host::HostServices::waitLimit, see host/dialog/WPFMoxDialog.h).
 //
 // Script file (UTF-8, one action a line; blank lines and lines starting with
 // '#' are skipped; rows count from 0):

@@ -1,7 +1,10 @@
 #include "host/dialog/WPFMoxDialog.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
+#include "host/HostServices.h"
 #include "host/dialog/DialogDriver.h"
 #include "host/dialog/WindowStack.h"
 
@@ -55,8 +58,19 @@ compat::INT_PTR CWPFMoxDialog::DoModal() {
   CKtWindowStack::Push(m_hwnd);
   // Held for the whole run: a driver replaced meanwhile must outlive this loop.
   std::shared_ptr<host::IDialogDriver> driver = host::CurrentDialogDriver();
+  const std::chrono::milliseconds limit = ClosesItself() ? host::CurrentHost().waitLimit : std::chrono::milliseconds(0);
   OnInitDialog();
-  compat::INT_PTR result = compat::RunModalLoop(m_hwnd, [&] { return driver->Drive(*this); });
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point cancelAt = limit > limit.zero() ? Clock::now() + limit : Clock::time_point::max();
+  compat::INT_PTR result = compat::RunModalLoop(m_hwnd, [&] {
+    const auto now = Clock::now();
+    if (now < cancelAt) return std::min(driver->Drive(*this), cancelAt);
+    // The wait's time is up: the user's cancel, nothing else. Should the
+    // dialog refuse it, the next comes after another time limit.
+    cancelAt = now + limit;
+    OnExit();
+    return now;
+  });
   compat::HWND hwnd = m_hwnd;
   CKtWindowStack::Remove(hwnd);
   compat::DestroyWindow(hwnd);

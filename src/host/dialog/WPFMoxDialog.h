@@ -7,7 +7,9 @@
 // DoModal creates the dialog's window, puts it on the window stack, calls
 // OnInitDialog and runs the modal loop (messages, timers, the driver) until
 // EndDialog. Timers and posted messages reach OnTimer and OnMessage in the
-// dialog's thread.
+// dialog's thread. A dialog that closes itself gets the host's time limit for
+// waits (host::HostServices::waitLimit): when it is up, DoModal calls OnExit,
+// exactly what the user's cancel does.
 #pragma once
 #include <functional>
 #include <map>
@@ -116,7 +118,8 @@ class CWPFMoxDialog {
   virtual compat::LRESULT OnMessage(compat::UINT message, compat::WPARAM wParam, compat::LPARAM lParam) { return 0; }
   virtual void OnControlChanged(CWPFControl& control) {}
   // True for a dialog that ends itself (a wait dialog): a driver with nothing
-  // more to do leaves it running instead of confirming it.
+  // more to do leaves it running instead of confirming it, and the host's
+  // time limit for waits applies to it.
   virtual bool ClosesItself() const { return false; }
 
  private:

@@ -1,7 +1,8 @@
 // CdiaWarten: the wait dialog of the VDDS-media hand-offs. It watches the
 // transfer file and closes itself once the imaging program has set READY=1
 // (or, with no section to watch, once the file can be opened). The user may
-// end it (OnExit): DoModal then returns IDCANCEL.
+// end it (OnExit), and so does the host's time limit for waits when it is up
+// (host::HostServices::waitLimit): DoModal then returns IDCANCEL.
 #pragma once
 #include <string>
 

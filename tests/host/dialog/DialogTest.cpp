@@ -11,12 +11,14 @@ namespace {
 using namespace std::chrono_literals;
 using host::CScriptedDialogDriver;
 
-// Installs a driver as the host's for one test.
+// Installs a driver (and a time limit for waits) as the host's for one test.
 struct WithDriver {
-  explicit WithDriver(std::shared_ptr<CScriptedDialogDriver> d) : driver(std::move(d)), scope(Services(driver)) {}
-  static host::HostServices Services(std::shared_ptr<host::IDialogDriver> d) {
+  explicit WithDriver(std::shared_ptr<CScriptedDialogDriver> d, std::chrono::milliseconds waitLimit = {})
+      : driver(std::move(d)), scope(Services(driver, waitLimit)) {}
+  static host::HostServices Services(std::shared_ptr<host::IDialogDriver> d, std::chrono::milliseconds waitLimit) {
     host::HostServices s = host::CurrentHost();
     s.dialogs = std::move(d);
+    s.waitLimit = waitLimit;
     return s;
   }
   std::shared_ptr<CScriptedDialogDriver> driver;
@@ -210,11 +212,15 @@ class WaitDialog : public CWPFMoxDialog {
       }
     }
   }
+  // The user's cancel; the first `refuseExits` are ignored (as a dialog that asks first might).
+  void OnExit() override {
+    if (++exits > refuseExits) CWPFMoxDialog::OnExit();
+  }
   bool ClosesItself() const override { return true; }
 
   CWPFImage m_image;
   int m_until;
-  int ticks = 0, closeTries = 0, ticksWhileNested = -1;
+  int ticks = 0, closeTries = 0, ticksWhileNested = -1, exits = 0, refuseExits = 0;
   compat::INT_PTR nestedResult = 0;
 };
 
@@ -253,6 +259,65 @@ TEST(Dialog, WaitUntilWatchesTheDialogAndGivesUpAtItsLimit) {
     EXPECT_EQ(dlg.DoModal(), compat::IDCANCEL);
     ASSERT_EQ(d->Errors().size(), 1u);
     EXPECT_EQ(d->Errors()[0], "dialog diaWarten, step 'wait-until': condition not met within 80 ms");
+  }
+}
+
+// The host's time limit for waits ends a wait dialog that never finishes
+// through the same handler as the user's cancel, with the same result.
+TEST(Dialog, WaitLimitCancelsAWaitDialogAsTheUserWould) {
+  constexpr auto kLimit = 100ms;
+  const auto never = [](CWPFMoxDialog&) { return false; };
+  struct Case {
+    const char* tag;
+    int refuseExits;
+    compat::INT_PTR result;
+    int exits;
+    std::chrono::milliseconds atLeast;
+  } cases[] = {
+      {"cancelled at the limit", 0, compat::IDCANCEL, 1, kLimit},
+      {"a refused cancel is repeated after another limit", 1, compat::IDCANCEL, 2, 2 * kLimit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    // The script only guards the test: it would give up with an error after 10 s.
+    auto d = std::make_shared<CScriptedDialogDriver>();
+    d->WaitUntil(never, 10s);
+    WithDriver with(d, kLimit);
+    WaitDialog dlg(1000000);
+    dlg.refuseExits = c.refuseExits;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dlg.DoModal(), c.result);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, c.atLeast);
+    EXPECT_EQ(dlg.exits, c.exits);
+    EXPECT_GT(dlg.ticks, 0);  // its timers ran while it waited
+    EXPECT_TRUE(d->Errors().empty()) << d->Errors()[0];
+  }
+
+  // The user's own cancel, for comparison: the same handler, the same result.
+  auto d = std::make_shared<CScriptedDialogDriver>();
+  d->Press("OnExit");
+  WithDriver with(d);
+  WaitDialog dlg(1000000);
+  EXPECT_EQ(dlg.DoModal(), compat::IDCANCEL);
+  EXPECT_EQ(dlg.exits, 1);
+}
+
+TEST(Dialog, WaitLimitLeavesFinishedWaitsAndOtherDialogsAlone) {
+  {
+    auto d = std::make_shared<CScriptedDialogDriver>();
+    WithDriver with(d, 10s);
+    WaitDialog dlg(2);  // done after two ticks, long before the limit
+    EXPECT_EQ(dlg.DoModal(), compat::IDOK);
+    EXPECT_EQ(dlg.exits, 0);
+  }
+  {
+    // A dialog that does not close itself is worked by its script, whatever the limit.
+    auto d = std::make_shared<CScriptedDialogDriver>();
+    d->Wait(50ms).Set("txtName", "Abel");
+    WithDriver with(d, 1ms);
+    FormDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), compat::IDOK);
+    EXPECT_EQ(dlg.name, "Abel");
   }
 }
 
