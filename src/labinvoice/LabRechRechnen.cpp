@@ -4,9 +4,12 @@
 
 namespace labinvoice {
 
+bool MengeIstAnzahl(const CLabRechKZBVPosition& pos, bool bImmer1000) {
+  return pos.m_Art != CLabRechKZBVPosition::ART_EDM && pos.m_Menge < 33 && !bImmer1000;
+}
+
 bool PositionBetrag(const CLabRechKZBVPosition& pos, bool bImmer1000, int& betrag) {
-  const bool anzahl =
-      pos.m_Art != CLabRechKZBVPosition::ART_EDM && pos.m_Menge < 33 && !bImmer1000;
+  const bool anzahl = MengeIstAnzahl(pos, bImmer1000);
   int result = 0;
   if (!compat::MulDivChecked(pos.m_Einzelpreis, pos.m_Menge, anzahl ? 1 : 1000, result)) {
     return false;

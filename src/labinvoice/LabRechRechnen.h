@@ -12,6 +12,9 @@ namespace labinvoice {
 // Stored for an amount that does not fit into an int; no real invoice has it.
 constexpr int kUngueltigerBetrag = INT_MIN;
 
+// Whether the position's quantity is a count (else thousandths of a unit):
+// not EDM, below 33 and the invoice not always in thousandths.
+bool MengeIstAnzahl(const CLabRechKZBVPosition& pos, bool bImmer1000);
 bool PositionBetrag(const CLabRechKZBVPosition& pos, bool bImmer1000, int& betrag);
 // Sum of the position amounts of one group, or of its EDM positions only.
 bool GruppenNetto(const CLabRechKZBVMWSTGruppe& gruppe, bool bImmer1000, int& netto);

@@ -81,16 +81,32 @@ bool Writer::StartDocument(Encoding encoding, bool indent) {
   m_prefix.clear();
   m_finished = false;
   m_depth = 0;
+  m_rootStarted = false;
   m_encoding = encoding;
   m_impl->buffer = xmlBufferCreate();
   if (m_impl->buffer) m_impl->writer = xmlNewTextWriterMemory(m_impl->buffer, 0);
   if (!m_impl->writer) return Fail("XML-Writer nicht verf\xFC" "gbar");
+  m_indent = indent;
   if (indent) {
     xmlTextWriterSetIndent(m_impl->writer, 1);
     xmlTextWriterSetIndentString(m_impl->writer, BAD_CAST "  ");
   }
   return Check(xmlTextWriterStartDocument(m_impl->writer, "1.0", EncodingName(encoding), nullptr),
                "Dokumentbeginn");
+}
+
+bool Writer::DocType(const std::string& root, const std::string& systemId) {
+  if (!Ok()) return false;
+  if (!m_impl->writer || m_finished || m_rootStarted) return Fail("DOCTYPE nur vor dem Wurzelelement");
+  if (xmlValidateName(detail::X(support::AnsiToUtf8(root)), 0) != 0) return Fail("Ung\xFCltiger Elementname: " + root);
+  if (systemId.find('"') != std::string::npos && systemId.find('\'') != std::string::npos)
+    return Fail("Ung\xFCltiger Systembezeichner: " + systemId);
+  // Indenting would put the system identifier on a line of its own.
+  xmlTextWriterSetIndent(m_impl->writer, 0);
+  const int rc = xmlTextWriterWriteDTD(m_impl->writer, detail::X(support::AnsiToUtf8(root)), nullptr,
+                                       detail::X(XmlText(systemId)), nullptr);
+  xmlTextWriterSetIndent(m_impl->writer, m_indent ? 1 : 0);
+  return Check(rc, "DOCTYPE");
 }
 
 void Writer::UseNameSpace(const std::string& prefix) { m_prefix = prefix; }
@@ -119,6 +135,7 @@ bool Writer::StartElement(const std::string& name, const Attributes& attributes)
     return false;
   }
   ++m_depth;
+  m_rootStarted = true;
   return WriteAttributes(attributes);
 }
 

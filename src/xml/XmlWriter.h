@@ -30,6 +30,9 @@ class Writer {
   // Starts a new document (drops anything written before) with the XML
   // declaration for `encoding`. `indent` puts each element on its own line.
   bool StartDocument(Encoding encoding = Encoding::Utf8, bool indent = true);
+  // <!DOCTYPE root SYSTEM "systemId">: only between StartDocument and the
+  // root element; the system identifier must not hold both quote kinds.
+  bool DocType(const std::string& root, const std::string& systemId);
   // Prefix put before the names of following elements that carry none
   // ("bas" -> "bas:Name"); empty switches it off.
   void UseNameSpace(const std::string& prefix);
@@ -71,6 +74,8 @@ class Writer {
   std::string m_bytes;
   Encoding m_encoding = Encoding::Utf8;
   bool m_finished = false;
+  bool m_rootStarted = false;
+  bool m_indent = true;
   int m_depth = 0;
 };
 

@@ -84,6 +84,9 @@ TEST_F(XmlWriter, BadNamesAndMisuseFailAndStick) {
       {"attribute name with blank", [](CKtXMLWriter& w) { return w.StartElement("a", {{"x y", "1"}}); }},
       {"end without element", [](CKtXMLWriter& w) { return w.EndElement(); }},
       {"text outside element", [](CKtXMLWriter& w) { return w.Text("x"); }},
+      {"doctype after the root", [](CKtXMLWriter& w) { return w.SimpleElement("r") && w.DocType("r", "r.dtd"); }},
+      {"doctype with markup in the name", [](CKtXMLWriter& w) { return w.DocType("r [", "r.dtd"); }},
+      {"doctype id with both quotes", [](CKtXMLWriter& w) { return w.DocType("r", "a'\"b"); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -95,6 +98,14 @@ TEST_F(XmlWriter, BadNamesAndMisuseFailAndStick) {
     EXPECT_FALSE(w.Write("C:\\Mox\\Temp\\never.xml"));
     EXPECT_FALSE(std::filesystem::exists(Native("C:\\Mox\\Temp\\never.xml")));
   }
+}
+
+TEST_F(XmlWriter, DocTypeNamesRootAndSystemIdentifier) {
+  CKtXMLWriter w;
+  ASSERT_TRUE(w.StartDocument());
+  ASSERT_TRUE(w.DocType("DataSet", "a b.dtd"));
+  ASSERT_TRUE(w.CharElement("DataSet", "x"));
+  EXPECT_NE(w.ToString().find("<!DOCTYPE DataSet SYSTEM \"a b.dtd\">"), std::string::npos) << w.ToString();
 }
 
 TEST_F(XmlWriter, ControlCharactersCannotBreakTheDocument) {

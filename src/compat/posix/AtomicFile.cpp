@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,10 @@
 
 namespace compat::posix {
 namespace {
+
+// Large enough that a write(2) per chunk costs nothing next to formatting
+// the bytes; small enough to keep a writer's memory flat.
+constexpr size_t kBufferSize = 256 * 1024;
 
 support::Error IoError(const std::string& what, const std::filesystem::path& p, int err) {
   return support::MakeError(support::Errc::Io, what + " " + p.string() + ": " + std::strerror(err), err);
@@ -41,44 +46,109 @@ support::Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
 }
 
 support::Status WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes, SyncToDisk sync) {
+  AtomicFileWriter writer;
+  if (auto st = writer.Open(target); !st) return st;
+  if (auto st = writer.Write(bytes); !st) return st;
+  return writer.Commit(sync);
+}
+
+support::Status AtomicFileWriter::Failed(support::Error error) {
+  if (!m_failed) {
+    m_error = std::move(error);
+    m_failed = true;
+  }
+  return m_error;
+}
+
+support::Status AtomicFileWriter::Open(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
+  Discard();
+  m_failed = false;
+  m_error = {};
   // A link is written through: its target gets the new bytes.
-  std::filesystem::path path = target;
+  m_target = target;
   std::error_code ec;
   if (std::filesystem::is_symlink(target, ec)) {
-    path = std::filesystem::canonical(target, ec);
-    if (ec) return IoError("cannot resolve", target, ec.value());
+    m_target = std::filesystem::canonical(target, ec);
+    if (ec) return Failed(IoError("cannot resolve", target, ec.value()));
   }
-  std::filesystem::path tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return IoError("cannot create", tmp, errno);
+  m_tmp = m_target;
+  m_tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  m_fd = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (m_fd < 0) return Failed(IoError("cannot create", m_tmp, errno));
   // The new file keeps the permissions of the one it replaces.
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  if (int err = WriteAll(fd, bytes); err != 0) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return IoError("cannot write", tmp, err);
+  if (::stat(m_target.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
+  return {};
+}
+
+support::Status AtomicFileWriter::WriteOut(std::string_view bytes) {
+  if (int err = WriteAll(m_fd, bytes); err != 0) return Failed(IoError("cannot write", m_tmp, err));
+  return {};
+}
+
+support::Status AtomicFileWriter::Flush() {
+  auto st = WriteOut(m_buffer);
+  m_buffer.clear();
+  return st;
+}
+
+support::Status AtomicFileWriter::Write(std::string_view bytes) {
+  if (m_failed) return m_error;
+  if (m_fd < 0) return Failed(support::MakeError(support::Errc::InvalidArgument, "file not open"));
+  // Large pieces go out as they are rather than through the buffer.
+  if (m_buffer.empty() && bytes.size() >= kBufferSize / 4) return WriteOut(bytes);
+  if (m_buffer.size() + bytes.size() <= kBufferSize) {
+    m_buffer.append(bytes);
+    return {};
   }
-  int err = sync == SyncToDisk::Yes && ::fsync(fd) != 0 ? errno : 0;
-  if (::close(fd) != 0 && err == 0) err = errno;
+  if (auto st = Flush(); !st) return st;
+  if (bytes.size() >= kBufferSize) return WriteOut(bytes);
+  m_buffer.reserve(kBufferSize);
+  m_buffer.append(bytes);
+  return {};
+}
+
+support::Status AtomicFileWriter::Commit(SyncToDisk sync) {
+  if (m_failed) {
+    Discard();
+    return m_error;
+  }
+  if (m_fd < 0) return Failed(support::MakeError(support::Errc::InvalidArgument, "file not open"));
+  if (auto st = Flush(); !st) {
+    Discard();
+    return st;
+  }
+  int err = sync == SyncToDisk::Yes && ::fsync(m_fd) != 0 ? errno : 0;
+  if (::close(m_fd) != 0 && err == 0) err = errno;
+  m_fd = -1;
   if (err != 0) {
-    ::unlink(tmp.c_str());
-    return IoError("cannot flush", tmp, err);
+    Discard();
+    return Failed(IoError("cannot flush", m_tmp, err));
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (::rename(m_tmp.c_str(), m_target.c_str()) != 0) {
     err = errno;
-    ::unlink(tmp.c_str());
-    return IoError("cannot replace", path, err);
+    Discard();
+    return Failed(IoError("cannot replace", m_target, err));
   }
+  m_tmp.clear();
+  m_buffer = std::string();
   if (sync == SyncToDisk::No) return {};
-  int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(m_target.parent_path().empty() ? "." : m_target.parent_path().c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
   return {};
+}
+
+void AtomicFileWriter::Discard() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  if (!m_tmp.empty()) ::unlink(m_tmp.c_str());
+  m_tmp.clear();
+  m_buffer = std::string();
 }
 
 support::Status AppendToFile(const std::filesystem::path& path, std::string_view bytes) {

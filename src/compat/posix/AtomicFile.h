@@ -28,4 +28,37 @@ support::Status WriteFileAtomic(const std::filesystem::path& path, std::string_v
 // Appends `bytes` to the file, creating it when missing (not flushed to disk).
 support::Status AppendToFile(const std::filesystem::path& path, std::string_view bytes);
 
+// The same replacement for content written piece by piece (files too large to
+// hold in memory): Open makes the temporary beside the target, Write appends
+// through a fixed buffer, Commit flushes and renames it over the target.
+// The target is untouched until Commit succeeds; a writer destroyed (or
+// Discard-ed) before that removes its temporary. After any failure every
+// further Write and Commit fail with the first error.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter() { Discard(); }
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  support::Status Open(const std::filesystem::path& target);
+  support::Status Write(std::string_view bytes);
+  support::Status Commit(SyncToDisk sync = SyncToDisk::Yes);
+  // Drops the temporary; the target keeps its old content.
+  void Discard();
+  bool IsOpen() const { return m_fd >= 0; }
+
+ private:
+  support::Status Flush();
+  support::Status WriteOut(std::string_view bytes);
+  support::Status Failed(support::Error error);
+
+  int m_fd = -1;
+  std::filesystem::path m_target;  // links resolved
+  std::filesystem::path m_tmp;
+  std::string m_buffer;
+  support::Error m_error;
+  bool m_failed = false;
+};
+
 }  // namespace compat::posix

@@ -1,0 +1,134 @@
+// Patients, treatment entries and archive entries from the practice database.
+// Record sets are read forward only, one row at a time, so memory does not
+// grow with the practice.
+#include "gdpdu/PraxisTabellen.h"
+
+#include "gdpdu/GDPDUWerte.h"
+#include "host/records/KtDatabase.h"
+#include "host/records/ZArchiv.h"
+#include "host/records/ZBehandlung.h"
+#include "host/records/ZPat.h"
+#include "support/CodePage.h"
+
+namespace gdpdu {
+
+bool ExportLauf::ImZeitraum(const std::string& datum) {
+  if ((!von.empty() && datum < von) || datum > bis) return false;
+  if (!datum.empty() && (fruehestesDatum.empty() || datum < fruehestesDatum)) fruehestesDatum = datum;
+  return true;
+}
+
+void ExportLauf::Geschrieben(const CGDPDUTable& tabelle, const std::string& patNr) {
+  if (!patNr.empty()) patienten.insert(patNr);
+  if (zeile) zeile(tabelle);
+}
+
+bool ExportLauf::Fehler(std::string text) {
+  fehler = std::move(text);
+  return false;
+}
+
+namespace {
+
+bool Lesefehler(ExportLauf& lauf, const char* tabelle, const CKtRSet& rs) {
+  return lauf.Fehler(std::string(tabelle) + ": Datenbank nicht gelesen (" + support::Utf8ToAnsi(rs.LastError()) + ")");
+}
+
+// Walks every record of `rs` in key-1 order; `zeile` returns false to stop.
+template <class R, class F>
+bool JederSatz(R& rs, const char* tabelle, ExportLauf& lauf, F zeile) {
+  rs.SetForwardOnly(true);
+  rs.SetKey(1);
+  int st = rs.GetAll();
+  for (; st == kKtOk; st = rs.Next()) {
+    if (!zeile()) return false;
+  }
+  if (st != kKtNotFound && st != kKtEndOfFile) return Lesefehler(lauf, tabelle, rs);
+  return true;
+}
+
+}  // namespace
+
+CGDPDUTable PatientenTabelle() {
+  CGDPDUTable t("patienten.txt", "Patienten", "Patienten der exportierten Buchungen");
+  t.AddField("PatNr", GDPDU_TEXT, "Patientennummer", 0, true);
+  t.AddField("Name", GDPDU_TEXT);
+  t.AddField("Vorname", GDPDU_TEXT);
+  t.AddField("Geburtsdatum", GDPDU_DATUM);
+  t.AddField("Strasse", GDPDU_TEXT, "Stra\xDF" "e und Hausnummer");
+  t.AddField("PLZ", GDPDU_TEXT, "Postleitzahl");
+  t.AddField("Ort", GDPDU_TEXT);
+  t.AddField("Aufnahme", GDPDU_DATUM, "Aufnahmedatum");
+  t.AddField("Mandant", GDPDU_TEXT, "Abrechnender Mandant");
+  return t;
+}
+
+CGDPDUTable BehandlungenTabelle() {
+  CGDPDUTable t("behandlungen.txt", "Behandlungen", "Erfasste Leistungen");
+  t.AddField("PatNr", GDPDU_TEXT, "Patientennummer", 0, true);
+  t.AddField("Datum", GDPDU_DATUM, "Behandlungsdatum", 0, true);
+  t.AddField("LfdNr", GDPDU_TEXT, "Laufende Nummer am Tag", 0, true);
+  t.AddField("Zahn", GDPDU_TEXT);
+  t.AddField("Leistung", GDPDU_TEXT, "Geb\xFChrennummer");
+  t.AddField("Anzahl", GDPDU_ZAHL);
+  t.AddField("Behandler", GDPDU_TEXT, "Behandler-Id");
+  t.AddField("Text", GDPDU_TEXT, "Leistungstext");
+  t.AddField("Betrag", GDPDU_BETRAG);
+  t.AddField("Waehrung", GDPDU_TEXT, "W\xE4hrung des Betrags (EUR, DM)");
+  return t;
+}
+
+CGDPDUTable ArchivTabelle() {
+  CGDPDUTable t("archiv.txt", "Archiv", "Archivierte Dokumente");
+  t.AddField("PatNr", GDPDU_TEXT, "Patientennummer", 0, true);
+  t.AddField("LfdNr", GDPDU_TEXT, "Laufende Nummer", 0, true);
+  t.AddField("Datum", GDPDU_DATUM, "Archivierungsdatum");
+  t.AddField("ArchivId", GDPDU_TEXT, "Archiv-Id");
+  t.AddField("Referenz", GDPDU_TEXT, "Dokumentverweis im Archiv");
+  t.AddField("TypNr", GDPDU_TEXT, "Dokumenttyp");
+  t.AddField("Beschreibung", GDPDU_TEXT);
+  t.AddField("Dateiname", GDPDU_TEXT);
+  t.AddField("Text1", GDPDU_TEXT);
+  t.AddField("Text2", GDPDU_TEXT);
+  return t;
+}
+
+bool SchreibeBehandlungen(CGDPDUTable& t, ExportLauf& lauf) {
+  CZBeh beh(dbDatabaseRO);
+  return JederSatz(beh, "Behandlungen", lauf, [&] {
+    if (!lauf.ImZeitraum(beh.m_Datum)) return true;
+    const std::string anzahl = std::to_string(beh.m_Anzahl);
+    const std::string betrag = Betrag(beh.m_Betrag.Cents());
+    if (!t.WriteLine({beh.m_PatNr, beh.m_Datum, beh.m_LfdNr, beh.m_Zahn, beh.m_Leistung, anzahl, beh.m_LebId,
+                      beh.m_Text, betrag, beh.m_Betrag.IsEuro() ? "EUR" : "DM"}))
+      return lauf.Fehler(t.GetError());
+    lauf.Geschrieben(t, beh.m_PatNr);
+    return true;
+  });
+}
+
+bool SchreibeArchiv(CGDPDUTable& t, ExportLauf& lauf) {
+  CZArchiv a(dbDatabaseRO);
+  return JederSatz(a, "Archiv", lauf, [&] {
+    if (!lauf.ImZeitraum(a.m_Datum)) return true;
+    if (!t.WriteLine({a.m_PatNr, a.m_LfdNr, a.m_Datum, a.m_ArchivId, a.m_Referenz, a.m_TypNr, a.m_Beschreibung,
+                      a.m_Dateiname, a.m_Text1, a.m_Text2}))
+      return lauf.Fehler(t.GetError());
+    lauf.Geschrieben(t, a.m_PatNr);
+    return true;
+  });
+}
+
+bool SchreibePatienten(CGDPDUTable& t, ExportLauf& lauf) {
+  CZPatAdr p(dbDatabaseRO);
+  return JederSatz(p, "Patienten", lauf, [&] {
+    if (!lauf.patienten.contains(p.m_PatNr)) return true;
+    if (!t.WriteLine({p.m_PatNr, p.m_Name, p.m_Vorname, p.m_GebDatum, p.m_Strasse, p.m_PLZ, p.m_Ort, p.m_Aufnahme,
+                      p.m_MdId}))
+      return lauf.Fehler(t.GetError());
+    if (lauf.zeile) lauf.zeile(t);
+    return true;
+  });
+}
+
+}  // namespace gdpdu

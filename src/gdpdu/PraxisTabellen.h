@@ -1,0 +1,45 @@
+// The tables of the practice's own export: their columns, and the writers
+// that fill each data file from the practice database and the filed lab
+// invoices. Internal to the export (PraxisExport.cpp drives them).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "moxfremd/GDPDU.h"
+
+namespace gdpdu {
+
+// One export run: the period and what the writers learn on the way.
+struct ExportLauf {
+  std::string von;  // "YYYYMMDD"; empty: from the beginning
+  std::string bis;  // "YYYYMMDD"
+  std::set<std::string> patienten;  // patient numbers of the rows written
+  std::string fruehestesDatum;      // earliest date of a row written
+  std::function<void(const CGDPDUTable&)> zeile;  // after every row (progress)
+  std::string fehler;  // CP1252, set by a writer that returns false
+
+  // Whether a row of this date belongs into the period (dates compare as
+  // texts, so a row without date lies before every start); notes the date.
+  bool ImZeitraum(const std::string& datum);
+  // Counts the row; remembers the patient.
+  void Geschrieben(const CGDPDUTable& tabelle, const std::string& patNr);
+  bool Fehler(std::string text);
+};
+
+CGDPDUTable PatientenTabelle();
+CGDPDUTable BehandlungenTabelle();
+CGDPDUTable ArchivTabelle();
+CGDPDUTable LaborrechnungenTabelle();
+CGDPDUTable LaborpositionenTabelle();
+
+// Each writes the rows of the period into the open table; false with
+// lauf.fehler set when a record or a row cannot be written.
+bool SchreibeBehandlungen(CGDPDUTable& tabelle, ExportLauf& lauf);
+bool SchreibeArchiv(CGDPDUTable& tabelle, ExportLauf& lauf);
+bool SchreibeLabor(CGDPDUTable& rechnungen, CGDPDUTable& positionen, ExportLauf& lauf);
+// The patients the rows written so far refer to (lauf.patienten).
+bool SchreibePatienten(CGDPDUTable& tabelle, ExportLauf& lauf);
+
+}  // namespace gdpdu
