@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "Command.h"
-#include "gdpdu/GDPDUWerte.h"
-#include "gdpdu/PraxisExport.h"
+#include "taxexport/GDPDUWerte.h"
+#include "taxexport/PraxisExport.h"
 #include "host/records/KtDatabase.h"
 #include "support/CodePage.h"
 

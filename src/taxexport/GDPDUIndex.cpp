@@ -7,7 +7,7 @@
 
 #include "compat/PathMap.h"
 #include "compat/posix/AtomicFile.h"
-#include "gdpdu/GDPDUWerte.h"
+#include "taxexport/GDPDUWerte.h"
 #include "host/Paths.h"
 #include "moxfremd/GDPDU.h"
 #include "support/CodePage.h"

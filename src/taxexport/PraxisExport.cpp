@@ -1,10 +1,10 @@
-#include "gdpdu/PraxisExport.h"
+#include "taxexport/PraxisExport.h"
 
 #include <filesystem>
 
 #include "compat/PathMap.h"
-#include "gdpdu/GDPDUWerte.h"
-#include "gdpdu/PraxisTabellen.h"
+#include "taxexport/GDPDUWerte.h"
+#include "taxexport/PraxisTabellen.h"
 #include "host/KtDate.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"

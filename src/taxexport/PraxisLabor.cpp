@@ -5,8 +5,8 @@
 // a tax export must not leave out a document silently.
 #include <vector>
 
-#include "gdpdu/GDPDUWerte.h"
-#include "gdpdu/PraxisTabellen.h"
+#include "taxexport/GDPDUWerte.h"
+#include "taxexport/PraxisTabellen.h"
 #include "host/Paths.h"
 #include "host/dbfiles/DBFiles.h"
 #include "labinvoice/LabRechRechnen.h"

@@ -1,4 +1,4 @@
-#include "gdpdu/GDPDUWerte.h"
+#include "taxexport/GDPDUWerte.h"
 
 namespace gdpdu {
 

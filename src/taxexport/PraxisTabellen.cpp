@@ -1,9 +1,9 @@
 // Patients, treatment entries and archive entries from the practice database.
 // Record sets are read forward only, one row at a time, so memory does not
 // grow with the practice.
-#include "gdpdu/PraxisTabellen.h"
+#include "taxexport/PraxisTabellen.h"
 
-#include "gdpdu/GDPDUWerte.h"
+#include "taxexport/GDPDUWerte.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZArchiv.h"
 #include "host/records/ZBehandlung.h"
