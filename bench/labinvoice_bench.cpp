@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchRoot.h"
 #include "compat/InstallDirs.h"
 #include "compat/Services.h"
 #include "moxfremd/LabRechKZBV.h"
@@ -48,20 +49,9 @@ fs::path MakeInvoice(const fs::path& folder, int positionen) {
 }
 
 struct Fixture {
-  fs::path root = fs::temp_directory_path() / ("moxbench-" + std::to_string(::getpid()));
-  std::unique_ptr<compat::ScopedServices> scope;
-  fs::path big, small;
-  Fixture() {
-    compat::Services services = compat::CurrentServices();
-    services.root = root;
-    scope = std::make_unique<compat::ScopedServices>(services);
-    big = MakeInvoice(root / "in", 20000);
-    small = MakeInvoice(root / "in", 300);
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  benchkit::TempRoot root{"labinvoice"};
+  fs::path big = MakeInvoice(root.path() / "in", 20000);
+  fs::path small = MakeInvoice(root.path() / "in", 300);
 };
 
 Fixture& F() {

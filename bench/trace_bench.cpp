@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchRoot.h"
 #include "compat/PathMap.h"
 #include "compat/Services.h"
 #include "compat/posix/AtomicFile.h"
@@ -24,18 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Fixture {
-  fs::path root = fs::temp_directory_path() / ("moxbench-trace-" + std::to_string(::getpid()));
-  std::unique_ptr<compat::ScopedServices> scope;
-  Fixture() {
-    compat::Services services = compat::CurrentServices();
-    services.root = root;
-    scope = std::make_unique<compat::ScopedServices>(services);
-    SetKtTraceLevel(1);
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  benchkit::TempRoot root{"trace"};
+  Fixture() { SetKtTraceLevel(1); }
 };
 
 Fixture& F() {

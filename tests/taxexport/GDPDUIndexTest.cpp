@@ -39,7 +39,7 @@ class GDPDUIndexTest : public testkit::TestRoot {
     fs::create_directories(Native(kOrdner));
     const fs::path dtd = Native(GetMoxDataROPath() + kGDPDUDTDSource);
     fs::create_directories(dtd.parent_path());
-    fs::copy_file(testkit::StandardsPath("taxexport/gdpdu-01-08-2002.dtd"), dtd);
+    fs::copy_file(testkit::StandardsPath("gdpdu/gdpdu-01-08-2002.dtd"), dtd);
   }
   const std::string kOrdner = "C:\\Export\\";
 };
@@ -139,7 +139,7 @@ TEST_F(GDPDUIndexTest, CopyDTDReplacesAReadOnlyCopyAndFailsWithoutTheSource) {
   auto tabellen = Beispiel();
   Tabellen ds(tabellen);
   ASSERT_TRUE(ds.CopyDTD(kOrdner)) << ds.GetError();
-  EXPECT_EQ(testkit::ReadFileBytes(kopie), testkit::ReadFileBytes(testkit::StandardsPath("taxexport/gdpdu-01-08-2002.dtd")));
+  EXPECT_EQ(testkit::ReadFileBytes(kopie), testkit::ReadFileBytes(testkit::StandardsPath("gdpdu/gdpdu-01-08-2002.dtd")));
   EXPECT_NE(fs::status(kopie).permissions() & fs::perms::owner_write, fs::perms::none);
 
   fs::remove(Native(GetMoxDataROPath() + kGDPDUDTDSource));
