@@ -4,7 +4,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <unordered_map>
 
 #include "compat/NamedLock.h"
 #include "compat/PathMap.h"
@@ -14,24 +17,62 @@ namespace compat {
 
 enum class HiveId { Machine, User };
 
-struct HKEY__ {
-  std::uint32_t magic;
+namespace {
+
+// What a handle stands for. Handles are numbers in a process-wide table (as the
+// window, service and library layers keep theirs), never pointers to the state:
+// a closed, forged or never-issued handle is simply not in the table. Numbers
+// are not reused, so a stale handle cannot reach a key opened later.
+struct KeyRef {
   HiveId hive;
   std::string path;  // below the hive root
 };
 
-namespace {
+// The predefined roots carry Windows' own numbers.
+constexpr std::uintptr_t kClassesRoot = 0x80000000, kCurrentUser = 0x80000001, kLocalMachine = 0x80000002;
 
-constexpr std::uint32_t kMagic = 0x52454758;  // "REGX"
-HKEY__ g_classesRoot{kMagic, HiveId::Machine, "SOFTWARE\\Classes"};
-HKEY__ g_currentUser{kMagic, HiveId::User, ""};
-HKEY__ g_localMachine{kMagic, HiveId::Machine, ""};
+std::mutex g_handlesMutex;
+std::unordered_map<std::uintptr_t, KeyRef> g_handles;
+std::uintptr_t g_nextHandle = 0x1000;
+
+HKEY ToHandle(std::uintptr_t n) { return reinterpret_cast<HKEY>(n); }
+std::uintptr_t ToNumber(HKEY k) { return reinterpret_cast<std::uintptr_t>(k); }
+
 // Long enough for any ordinary writer; a stuck writer must not hang callers forever.
 constexpr std::chrono::seconds kWriteLockWait{30};
 
-bool IsPredefined(HKEY k) { return k == &g_classesRoot || k == &g_currentUser || k == &g_localMachine; }
+bool IsPredefined(HKEY k) {
+  std::uintptr_t n = ToNumber(k);
+  return n == kClassesRoot || n == kCurrentUser || n == kLocalMachine;
+}
 
-bool Valid(HKEY k) { return k && k->magic == kMagic; }
+// A copy of what the handle stands for, or nullopt for a handle that is not
+// open. A copy, so another thread closing the handle meanwhile harms nothing.
+std::optional<KeyRef> Lookup(HKEY k) {
+  switch (ToNumber(k)) {
+    case kClassesRoot: return KeyRef{HiveId::Machine, "SOFTWARE\\Classes"};
+    case kCurrentUser: return KeyRef{HiveId::User, ""};
+    case kLocalMachine: return KeyRef{HiveId::Machine, ""};
+    default: break;
+  }
+  std::lock_guard<std::mutex> lock(g_handlesMutex);
+  auto it = g_handles.find(ToNumber(k));
+  if (it == g_handles.end()) return std::nullopt;
+  return it->second;
+}
+
+HKEY OpenHandle(KeyRef ref) {
+  std::lock_guard<std::mutex> lock(g_handlesMutex);
+  std::uintptr_t n = g_nextHandle;
+  g_nextHandle += 4;  // Windows handles are multiples of four
+  g_handles.emplace(n, std::move(ref));
+  return ToHandle(n);
+}
+
+bool CloseHandle(HKEY k) {
+  std::lock_guard<std::mutex> lock(g_handlesMutex);
+  return g_handles.erase(ToNumber(k)) == 1;
+}
 
 const char* HiveFileName(HiveId id) { return id == HiveId::Machine ? "system.reg" : "user.reg"; }
 
@@ -43,8 +84,9 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 bool ResolveFileKey(std::string_view fullKey, HiveId& hive, std::string& path) {
   auto parsed = ParseRegKeyName(fullKey);
   if (!parsed) return false;
-  hive = parsed->first->hive;
-  path = JoinKeyPath(parsed->first->path, parsed->second);
+  std::optional<KeyRef> root = Lookup(parsed->first);
+  hive = root->hive;
+  path = JoinKeyPath(root->path, parsed->second);
   return true;
 }
 
@@ -112,12 +154,13 @@ LONG Modify(HiveId id, const std::function<LONG(RegHive&, bool&)>& fn) {
 }
 
 // Runs fn on a freshly read hive and the key behind the handle.
-LONG Read(HKEY key, const std::function<LONG(RegHive&, RegKey&)>& fn) {
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+LONG Read(HKEY handle, const std::function<LONG(RegHive&, RegKey&)>& fn) {
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   auto hive = LoadHive(key->hive);
   if (!hive) return ERROR_BADDB;
   RegKey* k = hive->Find(key->path);
-  if (!k) return IsPredefined(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+  if (!k) return IsPredefined(handle) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
   return fn(*hive, *k);
 }
 
@@ -146,18 +189,19 @@ LONG CopyName(const std::string& n, char* out, DWORD* cch) {
 
 }  // namespace
 
-HKEY const HKEY_CLASSES_ROOT = &g_classesRoot;
-HKEY const HKEY_CURRENT_USER = &g_currentUser;
-HKEY const HKEY_LOCAL_MACHINE = &g_localMachine;
+HKEY const HKEY_CLASSES_ROOT = ToHandle(kClassesRoot);
+HKEY const HKEY_CURRENT_USER = ToHandle(kCurrentUser);
+HKEY const HKEY_LOCAL_MACHINE = ToHandle(kLocalMachine);
 
-LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM, HKEY* result) {
+LONG RegOpenKeyEx(HKEY handle, const char* subKey, DWORD, REGSAM, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   std::vector<std::string> names;
   if (!SplitKeyPath(subKey ? subKey : "", names)) return ERROR_INVALID_PARAMETER;
   std::string stored;
-  LONG rc = Read(key, [&](RegHive& hive, RegKey& base) {
+  LONG rc = Read(handle, [&](RegHive& hive, RegKey& base) {
     std::string path = base.path;
     for (const auto& n : names) path = JoinKeyPath(path, n);
     RegKey* k = hive.Find(path);
@@ -166,21 +210,22 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM, HKEY* result) {
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
-  *result = new HKEY__{kMagic, key->hive, stored};
+  *result = OpenHandle(KeyRef{key->hive, stored});
   return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM, const void*, HKEY* result,
+LONG RegCreateKeyEx(HKEY handle, const char* subKey, DWORD, char*, DWORD, REGSAM, const void*, HKEY* result,
                     DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   std::vector<std::string> names;
   if (!subKey || !SplitKeyPath(subKey, names) || HasLineBreak(subKey)) return ERROR_INVALID_PARAMETER;
   std::string stored;
   bool created = false;
   LONG rc = Modify(key->hive, [&](RegHive& hive, bool& changed) {
-    if (!hive.Find(key->path) && !IsPredefined(key)) return ERROR_KEY_DELETED;
+    if (!hive.Find(key->path) && !IsPredefined(handle)) return ERROR_KEY_DELETED;
     std::string path = key->path;
     for (const auto& n : names) path = JoinKeyPath(path, n);
     RegKey& k = hive.Create(path, &created);
@@ -190,7 +235,7 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM, c
   });
   if (rc != ERROR_SUCCESS) return rc;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *result = new HKEY__{kMagic, key->hive, stored};
+  *result = OpenHandle(KeyRef{key->hive, stored});
   return ERROR_SUCCESS;
 }
 
@@ -203,14 +248,15 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE*
   });
 }
 
-LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+LONG RegSetValueEx(HKEY handle, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   std::string name = ValueName(valueName);
   if (HasLineBreak(name) || (!data && cbData)) return ERROR_INVALID_PARAMETER;
   std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
   return Modify(key->hive, [&](RegHive& hive, bool& changed) {
     RegKey* k = hive.Find(key->path);
-    if (!k && IsPredefined(key)) k = &hive.Create(key->path);
+    if (!k && IsPredefined(handle)) k = &hive.Create(key->path);
     if (!k) return ERROR_KEY_DELETED;
     if (RegValue* v = RegHive::FindValue(*k, name)) {
       v->type = type;
@@ -223,11 +269,12 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYT
   });
 }
 
-LONG RegDeleteValue(HKEY key, const char* valueName) {
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+LONG RegDeleteValue(HKEY handle, const char* valueName) {
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   return Modify(key->hive, [&](RegHive& hive, bool& changed) {
     RegKey* k = hive.Find(key->path);
-    if (!k) return IsPredefined(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    if (!k) return IsPredefined(handle) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
     RegValue* v = RegHive::FindValue(*k, ValueName(valueName));
     if (!v) return ERROR_FILE_NOT_FOUND;
     k->values.erase(k->values.begin() + (v - k->values.data()));
@@ -238,15 +285,16 @@ LONG RegDeleteValue(HKEY key, const char* valueName) {
 
 namespace {
 
-LONG DeleteKey(HKEY key, const char* subKey, bool recursive) {
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+LONG DeleteKey(HKEY handle, const char* subKey, bool recursive) {
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   std::vector<std::string> names;
   if (!SplitKeyPath(subKey ? subKey : "", names)) return ERROR_INVALID_PARAMETER;
   if (names.empty() && !recursive) return ERROR_INVALID_PARAMETER;
   return Modify(key->hive, [&](RegHive& hive, bool& changed) {
     std::string path = key->path;
     for (const auto& n : names) path = JoinKeyPath(path, n);
-    if (path.empty() || (IsPredefined(key) && names.empty())) return ERROR_ACCESS_DENIED;  // a root stays
+    if (path.empty() || (IsPredefined(handle) && names.empty())) return ERROR_ACCESS_DENIED;  // a root stays
     if (!hive.Find(path)) return ERROR_FILE_NOT_FOUND;
     if (!hive.Remove(path, recursive)) return ERROR_ACCESS_DENIED;
     changed = true;
@@ -280,12 +328,8 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD*, DWO
 }
 
 LONG RegCloseKey(HKEY key) {
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
-  if (!IsPredefined(key)) {
-    key->magic = 0;
-    delete key;
-  }
-  return ERROR_SUCCESS;
+  if (IsPredefined(key)) return ERROR_SUCCESS;
+  return CloseHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 // ---- operator's tools -----------------------------------------------------------
@@ -314,8 +358,9 @@ std::string RegRootName(HKEY root) {
   return "HKEY_LOCAL_MACHINE";
 }
 
-support::Result<RegKeySnapshot> RegReadKey(HKEY root, std::string_view subKey) {
-  if (!Valid(root)) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
+support::Result<RegKeySnapshot> RegReadKey(HKEY rootHandle, std::string_view subKey) {
+  std::optional<KeyRef> root = Lookup(rootHandle);
+  if (!root) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
   auto hive = LoadHive(root->hive);
   if (!hive) return hive.error();
   std::vector<std::string> names;
@@ -369,8 +414,9 @@ support::Status RegImportFile(const std::filesystem::path& file) {
   return {};
 }
 
-support::Status RegExportKey(HKEY root, std::string_view subKey, const std::filesystem::path& file) {
-  if (!Valid(root)) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
+support::Status RegExportKey(HKEY rootHandle, std::string_view subKey, const std::filesystem::path& file) {
+  std::optional<KeyRef> root = Lookup(rootHandle);
+  if (!root) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
   auto hive = LoadHive(root->hive);
   if (!hive) return hive.error();
   std::vector<std::string> names;
@@ -382,8 +428,9 @@ support::Status RegExportKey(HKEY root, std::string_view subKey, const std::file
   return posix::WriteFileAtomic(file, FormatRegText(hive->Subtree(path), rootName));
 }
 
-support::Status RegHiveStatus(HKEY root) {
-  if (!Valid(root)) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
+support::Status RegHiveStatus(HKEY rootHandle) {
+  std::optional<KeyRef> root = Lookup(rootHandle);
+  if (!root) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
   auto hive = LoadHive(root->hive);
   if (!hive) return hive.error();
   return {};

@@ -12,6 +12,10 @@
 // Names and data are CP1252. Key and value names are found without regard to
 // case and keep the spelling they were created with. There is one view: the
 // WOW64 flags are accepted and change nothing. Access rights are not enforced.
+//
+// An HKEY is a number in a process-wide table, not a pointer: a handle that was
+// closed, or never issued, makes every call answer ERROR_INVALID_HANDLE, and a
+// closed handle's number is never handed out again.
 #pragma once
 #include <filesystem>
 #include <string>

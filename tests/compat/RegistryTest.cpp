@@ -194,3 +194,44 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   ASSERT_TRUE(snap.ok());
   EXPECT_EQ(snap->values.size(), static_cast<size_t>(kThreads * kEach));
 }
+
+TEST_F(RegistryTest, ClosedAndForgedHandlesAreUnknownNotDereferenced) {
+  HKEY open = Create(HKEY_CURRENT_USER, "SOFTWARE\\Handles");
+  HKEY closed = Create(HKEY_CURRENT_USER, "SOFTWARE\\Handles\\Old");
+  ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+  HKEY reopened = Create(HKEY_CURRENT_USER, "SOFTWARE\\Handles\\New");
+  EXPECT_NE(reopened, closed) << "a closed handle's number must not be handed out again";
+
+  struct Case {
+    const char* what;
+    HKEY key;
+  } const cases[] = {
+      {"closed", closed},
+      {"null", nullptr},
+      {"never issued", reinterpret_cast<HKEY>(std::uintptr_t{0x7fff0010})},
+      {"odd pointer", reinterpret_cast<HKEY>(std::uintptr_t{0x1})},
+  };
+  BYTE data[8];
+  DWORD size = sizeof data;
+  char name[8];
+  DWORD cch = sizeof name;
+  HKEY out = nullptr;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RegQueryValueEx(c.key, "v", nullptr, nullptr, data, &size), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegSetValueEx(c.key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegOpenKeyEx(c.key, "", 0, KEY_READ, &out), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCreateKeyEx(c.key, "x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out, nullptr), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegEnumKeyEx(c.key, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegDeleteTree(c.key, "x"), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(c.key), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(RegReadKey(c.key, "").ok());
+  }
+  // the handles still open are untouched by all of this
+  Set(reopened, "v", REG_SZ, std::string("2\0", 2));
+  EXPECT_EQ(Get(HKEY_CURRENT_USER, "SOFTWARE\\Handles\\New", "v"), std::string("2\0", 2));
+  EXPECT_EQ(RegCloseKey(open), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(reopened), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS) << "closing a root is allowed and harmless";
+  EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+}
