@@ -90,67 +90,121 @@ bool ResolveFileKey(std::string_view fullKey, HiveId& hive, std::string& path) {
   return true;
 }
 
-void ApplySection(RegHive& hive, const std::string& path, const RegFileSection& sec) {
+// False when a key of the section lies beyond the key limits (RegFile.h).
+bool ApplySection(RegHive& hive, const std::string& path, const RegFileSection& sec) {
   if (sec.remove) {
     hive.Remove(path, true);
-    return;
+    return true;
   }
-  RegKey& key = hive.Create(path);
+  RegKey* key = hive.Create(path);
+  if (!key) return false;
   for (const auto& e : sec.entries) {
-    RegValue* existing = RegHive::FindValue(key, e.value.name);
     if (e.remove) {
-      if (existing) key.values.erase(key.values.begin() + (existing - key.values.data()));
-    } else if (existing) {
-      existing->type = e.value.type;
-      existing->data = e.value.data;
+      key->RemoveValue(e.value.name);
     } else {
-      key.values.push_back(e.value);
+      key->SetValue(e.value.name, e.value.type, e.value.data);
     }
   }
+  return true;
 }
 
-support::Result<RegHive> LoadHive(HiveId id) {
-  RegHive hive;
+std::string KeyLimitsText() {
+  return "key name longer than " + std::to_string(kMaxKeyNameLength) + " characters or deeper than " +
+         std::to_string(kMaxKeyDepth) + " levels";
+}
+
+// The hive file's text; nullopt when there is no file yet.
+support::Result<std::optional<std::string>> ReadHiveText(HiveId id) {
   std::filesystem::path file = HivePath(id);
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return hive;
+  if (!std::filesystem::exists(file, ec)) return std::optional<std::string>();
   auto text = posix::ReadWholeFile(file);
   if (!text) return text.error();
-  auto sections = ParseRegText(*text);
-  if (!sections) return support::MakeError(support::Errc::Parse, file.string() + ": " + sections.error().message);
+  return std::optional<std::string>(std::move(*text));
+}
+
+support::Result<RegHive> BuildHive(HiveId id, std::string_view text) {
+  std::string file = HivePath(id).string();
+  auto sections = ParseRegText(text);
+  if (!sections) return support::MakeError(support::Errc::Parse, file + ": " + sections.error().message);
+  RegHive hive;
   for (const auto& sec : *sections) {
     HiveId owner;
     std::string path;
+    std::string where = file + ": line " + std::to_string(sec.line) + ": ";
     if (!ResolveFileKey(sec.key, owner, path) || owner != id)
-      return support::MakeError(support::Errc::Parse,
-                                file.string() + ": line " + std::to_string(sec.line) + ": key does not belong to this hive");
-    ApplySection(hive, path, sec);
+      return support::MakeError(support::Errc::Parse, where + "key does not belong to this hive");
+    if (!ApplySection(hive, path, sec)) return support::MakeError(support::Errc::Parse, where + KeyLimitsText());
   }
   return hive;
 }
 
-support::Status SaveHive(HiveId id, const RegHive& hive) {
-  std::error_code ec;
-  std::filesystem::create_directories(RootDir(), ec);
+support::Result<RegHive> LoadHive(HiveId id) {
+  auto text = ReadHiveText(id);
+  if (!text) return text.error();
+  return *text ? BuildHive(id, **text) : RegHive();
+}
+
+std::string HiveText(HiveId id, const RegHive& hive) {
   std::vector<const RegKey*> keys;
   for (const RegKey* k : hive.Subtree(""))
-    if (!k->path.empty() || !k->values.empty()) keys.push_back(k);
-  return posix::WriteFileAtomic(HivePath(id), FormatRegText(keys, id == HiveId::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"));
+    if (!k->Name().empty() || !k->Values().empty()) keys.push_back(k);
+  return FormatRegText(keys, id == HiveId::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER");
+}
+
+// Puts a hive file back as it was before a change: its old text, or no file.
+void RestoreHiveFile(HiveId id, const std::optional<std::string>& oldText) {
+  std::error_code ec;
+  if (oldText) {
+    (void)posix::WriteFileAtomic(HivePath(id), *oldText);
+  } else {
+    std::filesystem::remove(HivePath(id), ec);
+  }
 }
 
 std::string LockName(HiveId id) { return std::string("registry ") + HiveFileName(id); }
 
-// Read-modify-write of one hive under its lock. fn returns an error code and
-// sets `changed` when the hive must be written back.
-LONG Modify(HiveId id, const std::function<LONG(RegHive&, bool&)>& fn) {
-  NamedLock lock(LockName(id));
-  if (!lock.Lock(kWriteLockWait)) return ERROR_CANTWRITE;
-  auto hive = LoadHive(id);
-  if (!hive) return ERROR_BADDB;
+// One hive within a change: as read, as changed, and whether to write it.
+struct HiveEdit {
+  HiveId id;
+  std::optional<std::string> oldText;
+  RegHive hive;
   bool changed = false;
-  LONG rc = fn(*hive, changed);
-  if (rc == ERROR_SUCCESS && changed && !SaveHive(id, *hive)) return ERROR_CANTWRITE;
-  return rc;
+};
+
+// Read-modify-write of several hives, all under their locks (always taken
+// in the order Machine, User). fn returns an error code and sets `changed`
+// on the hives to write back. The changed hives are written one after the
+// other; when a write fails, the hives already written get their old bytes
+// back, so a change that fails leaves every hive as it was.
+LONG ModifyHives(const std::vector<HiveId>& ids, const std::function<LONG(std::vector<HiveEdit>&)>& fn) {
+  std::vector<std::unique_ptr<NamedLock>> locks;
+  std::vector<HiveEdit> edits;
+  for (HiveId id : ids) {
+    locks.push_back(std::make_unique<NamedLock>(LockName(id)));
+    if (!locks.back()->Lock(kWriteLockWait)) return ERROR_CANTWRITE;
+    auto text = ReadHiveText(id);
+    if (!text) return ERROR_BADDB;
+    auto hive = *text ? BuildHive(id, **text) : RegHive();
+    if (!hive) return ERROR_BADDB;
+    edits.push_back(HiveEdit{id, std::move(*text), std::move(*hive)});
+  }
+  LONG rc = fn(edits);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::error_code ec;
+  std::filesystem::create_directories(RootDir(), ec);
+  for (size_t i = 0; i < edits.size(); ++i) {
+    if (!edits[i].changed || posix::WriteFileAtomic(HivePath(edits[i].id), HiveText(edits[i].id, edits[i].hive)))
+      continue;
+    for (size_t j = 0; j < i; ++j)
+      if (edits[j].changed) RestoreHiveFile(edits[j].id, edits[j].oldText);
+    return ERROR_CANTWRITE;
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG Modify(HiveId id, const std::function<LONG(RegHive&, bool&)>& fn) {
+  return ModifyHives({id}, [&](std::vector<HiveEdit>& edits) { return fn(edits[0].hive, edits[0].changed); });
 }
 
 // Runs fn on a freshly read hive and the key behind the handle.
@@ -165,6 +219,15 @@ LONG Read(HKEY handle, const std::function<LONG(RegHive&, RegKey&)>& fn) {
 }
 
 std::string ValueName(const char* name) { return name ? name : ""; }
+
+// The path of `names` below `base`, built in one pass.
+std::string Below(std::string base, const std::vector<std::string>& names) {
+  for (const auto& n : names) {
+    if (!base.empty()) base += '\\';
+    base += n;
+  }
+  return base;
+}
 
 LONG CopyOut(const std::string& data, BYTE* out, DWORD* cb) {
   if (out && !cb) return ERROR_INVALID_PARAMETER;
@@ -202,11 +265,9 @@ LONG RegOpenKeyEx(HKEY handle, const char* subKey, DWORD, REGSAM, HKEY* result) 
   if (!SplitKeyPath(subKey ? subKey : "", names)) return ERROR_INVALID_PARAMETER;
   std::string stored;
   LONG rc = Read(handle, [&](RegHive& hive, RegKey& base) {
-    std::string path = base.path;
-    for (const auto& n : names) path = JoinKeyPath(path, n);
-    RegKey* k = hive.Find(path);
+    RegKey* k = hive.Find(JoinKeyPath(base.Path(), subKey ? subKey : ""));
     if (!k) return ERROR_FILE_NOT_FOUND;
-    stored = k->path;
+    stored = k->Path();
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
@@ -226,10 +287,9 @@ LONG RegCreateKeyEx(HKEY handle, const char* subKey, DWORD, char*, DWORD, REGSAM
   bool created = false;
   LONG rc = Modify(key->hive, [&](RegHive& hive, bool& changed) {
     if (!hive.Find(key->path) && !IsPredefined(handle)) return ERROR_KEY_DELETED;
-    std::string path = key->path;
-    for (const auto& n : names) path = JoinKeyPath(path, n);
-    RegKey& k = hive.Create(path, &created);
-    stored = k.path;
+    RegKey* k = hive.Create(JoinKeyPath(key->path, subKey), &created);
+    if (!k) return ERROR_INVALID_PARAMETER;  // deeper than kMaxKeyDepth
+    stored = k->Path();
     changed = created;
     return ERROR_SUCCESS;
   });
@@ -241,7 +301,7 @@ LONG RegCreateKeyEx(HKEY handle, const char* subKey, DWORD, char*, DWORD, REGSAM
 
 LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* cbData) {
   return Read(key, [&](RegHive&, RegKey& k) {
-    RegValue* v = RegHive::FindValue(k, ValueName(valueName));
+    RegValue* v = k.FindValue(ValueName(valueName));
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (type) *type = v->type;
     return CopyOut(v->data, data, cbData);
@@ -252,18 +312,13 @@ LONG RegSetValueEx(HKEY handle, const char* valueName, DWORD, DWORD type, const 
   std::optional<KeyRef> key = Lookup(handle);
   if (!key) return ERROR_INVALID_HANDLE;
   std::string name = ValueName(valueName);
-  if (HasLineBreak(name) || (!data && cbData)) return ERROR_INVALID_PARAMETER;
+  if (HasLineBreak(name) || name.size() > kMaxValueNameLength || (!data && cbData)) return ERROR_INVALID_PARAMETER;
   std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
   return Modify(key->hive, [&](RegHive& hive, bool& changed) {
     RegKey* k = hive.Find(key->path);
-    if (!k && IsPredefined(handle)) k = &hive.Create(key->path);
+    if (!k && IsPredefined(handle)) k = hive.Create(key->path);
     if (!k) return ERROR_KEY_DELETED;
-    if (RegValue* v = RegHive::FindValue(*k, name)) {
-      v->type = type;
-      v->data = std::move(bytes);
-    } else {
-      k->values.push_back(RegValue{name, type, std::move(bytes)});
-    }
+    k->SetValue(name, type, std::move(bytes));
     changed = true;
     return ERROR_SUCCESS;
   });
@@ -275,9 +330,7 @@ LONG RegDeleteValue(HKEY handle, const char* valueName) {
   return Modify(key->hive, [&](RegHive& hive, bool& changed) {
     RegKey* k = hive.Find(key->path);
     if (!k) return IsPredefined(handle) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    RegValue* v = RegHive::FindValue(*k, ValueName(valueName));
-    if (!v) return ERROR_FILE_NOT_FOUND;
-    k->values.erase(k->values.begin() + (v - k->values.data()));
+    if (!k->RemoveValue(ValueName(valueName))) return ERROR_FILE_NOT_FOUND;
     changed = true;
     return ERROR_SUCCESS;
   });
@@ -292,8 +345,7 @@ LONG DeleteKey(HKEY handle, const char* subKey, bool recursive) {
   if (!SplitKeyPath(subKey ? subKey : "", names)) return ERROR_INVALID_PARAMETER;
   if (names.empty() && !recursive) return ERROR_INVALID_PARAMETER;
   return Modify(key->hive, [&](RegHive& hive, bool& changed) {
-    std::string path = key->path;
-    for (const auto& n : names) path = JoinKeyPath(path, n);
+    std::string path = Below(key->path, names);
     if (path.empty() || (IsPredefined(handle) && names.empty())) return ERROR_ACCESS_DENIED;  // a root stays
     if (!hive.Find(path)) return ERROR_FILE_NOT_FOUND;
     if (!hive.Remove(path, recursive)) return ERROR_ACCESS_DENIED;
@@ -309,18 +361,16 @@ LONG RegDeleteTree(HKEY key, const char* subKey) { return DeleteKey(key, subKey,
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD*, char*, DWORD*, void*) {
   return Read(key, [&](RegHive& hive, RegKey& k) {
-    auto children = hive.Children(k.path);
+    auto children = hive.Children(k.Path());
     if (index >= children.size()) return ERROR_NO_MORE_ITEMS;
-    const std::string& full = children[index]->path;
-    size_t cut = full.rfind('\\');
-    return CopyName(cut == std::string::npos ? full : full.substr(cut + 1), name, cchName);
+    return CopyName(children[index]->Name(), name, cchName);
   });
 }
 
 LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD*, DWORD* type, BYTE* data, DWORD* cbData) {
   return Read(key, [&](RegHive&, RegKey& k) {
-    if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
-    const RegValue& v = k.values[index];
+    if (index >= k.Values().size()) return ERROR_NO_MORE_ITEMS;
+    const RegValue& v = *std::next(k.Values().begin(), index);
     if (LONG rc = CopyName(v.name, name, cchName); rc != ERROR_SUCCESS) return rc;
     if (type) *type = v.type;
     return CopyOut(v.data, data, cbData);
@@ -365,15 +415,11 @@ support::Result<RegKeySnapshot> RegReadKey(HKEY rootHandle, std::string_view sub
   if (!hive) return hive.error();
   std::vector<std::string> names;
   if (!SplitKeyPath(subKey, names)) return support::MakeError(support::Errc::InvalidArgument, "key name too long");
-  std::string path = root->path;
-  for (const auto& n : names) path = JoinKeyPath(path, n);
+  std::string path = Below(root->path, names);
   const RegKey* k = hive->Find(path);
   if (!k) return support::MakeError(support::Errc::NotFound, "the registry key was not found");
-  RegKeySnapshot snap{k->path, k->values, {}};
-  for (const RegKey* child : hive->Children(path)) {
-    size_t cut = child->path.rfind('\\');
-    snap.subkeys.push_back(cut == std::string::npos ? child->path : child->path.substr(cut + 1));
-  }
+  RegKeySnapshot snap{k->Path(), {k->Values().begin(), k->Values().end()}, {}};
+  for (const RegKey* child : hive->Children(path)) snap.subkeys.push_back(child->Name());
   return snap;
 }
 
@@ -394,24 +440,37 @@ support::Status RegImportFile(const std::filesystem::path& file) {
       return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(sec.line) +
                                                          ": unknown registry root in '" + sec.key + "'");
     std::vector<std::string> names;
-    if (!SplitKeyPath(p.path, names) || HasLineBreak(p.path))
-      return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(sec.line) + ": key name too long");
+    if (!SplitKeyPath(p.path, names) || names.size() > kMaxKeyDepth || HasLineBreak(p.path))
+      return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(sec.line) + ": " + KeyLimitsText());
     plan.push_back(std::move(p));
   }
-  for (HiveId id : {HiveId::Machine, HiveId::User}) {
-    LONG rc = Modify(id, [&](RegHive& hive, bool& changed) {
-      for (const auto& p : plan) {
-        if (p.hive != id) continue;
-        ApplySection(hive, p.path, *p.sec);
-        changed = true;
+  std::vector<HiveId> hives;
+  for (HiveId id : {HiveId::Machine, HiveId::User})
+    for (const auto& p : plan)
+      if (p.hive == id) {
+        hives.push_back(id);
+        break;
       }
-      return ERROR_SUCCESS;
-    });
-    if (rc == ERROR_BADDB) return RegHiveStatus(id == HiveId::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
-    if (rc != ERROR_SUCCESS)
-      return support::MakeError(support::Errc::Io, std::string("cannot write ") + HiveFileName(id));
-  }
-  return {};
+  int badLine = 0;
+  LONG rc = ModifyHives(hives, [&](std::vector<HiveEdit>& edits) {
+    for (auto& edit : edits)
+      for (const auto& p : plan) {
+        if (p.hive != edit.id) continue;
+        if (!ApplySection(edit.hive, p.path, *p.sec)) {
+          badLine = p.sec->line;
+          return ERROR_INVALID_PARAMETER;
+        }
+        edit.changed = true;
+      }
+    return ERROR_SUCCESS;
+  });
+  if (rc == ERROR_SUCCESS) return {};
+  if (badLine)
+    return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(badLine) + ": " + KeyLimitsText());
+  if (rc == ERROR_BADDB)
+    for (HiveId id : hives)
+      if (auto st = RegHiveStatus(id == HiveId::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER); !st) return st;
+  return support::MakeError(support::Errc::Io, "cannot write the registry; no hive was changed");
 }
 
 support::Status RegExportKey(HKEY rootHandle, std::string_view subKey, const std::filesystem::path& file) {
@@ -421,8 +480,7 @@ support::Status RegExportKey(HKEY rootHandle, std::string_view subKey, const std
   if (!hive) return hive.error();
   std::vector<std::string> names;
   if (!SplitKeyPath(subKey, names)) return support::MakeError(support::Errc::InvalidArgument, "key name too long");
-  std::string path = root->path;
-  for (const auto& n : names) path = JoinKeyPath(path, n);
+  std::string path = Below(root->path, names);
   if (!hive->Find(path)) return support::MakeError(support::Errc::NotFound, "the registry key was not found");
   std::string rootName = root->hive == HiveId::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
   return posix::WriteFileAtomic(file, FormatRegText(hive->Subtree(path), rootName));
