@@ -28,6 +28,7 @@ constexpr std::int32_t ERROR_INVALID_PARAMETER = 87;
 constexpr std::int32_t ERROR_MOD_NOT_FOUND = 126;
 constexpr std::int32_t ERROR_PROC_NOT_FOUND = 127;
 constexpr std::int32_t ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr std::int32_t ERROR_FILE_TOO_LARGE = 223;   // over the size limit of its kind of file
 constexpr std::int32_t ERROR_MORE_DATA = 234;
 constexpr std::int32_t ERROR_NO_MORE_ITEMS = 259;
 constexpr std::int32_t ERROR_DIRECTORY = 267;

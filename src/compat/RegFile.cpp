@@ -156,10 +156,11 @@ bool IsPlainString(const std::string& data) {
 }
 
 void AppendHex(std::string& out, const std::string& data, size_t lineStart) {
-  char buf[4];
+  static const char kDigits[] = "0123456789abcdef";
   for (size_t i = 0; i < data.size(); ++i) {
-    std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(data[i]));
-    out += buf;
+    auto b = static_cast<unsigned char>(data[i]);
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
     if (i + 1 < data.size()) {
       out += ',';
       if (out.size() - lineStart > 76) {

@@ -17,6 +17,7 @@
 // Value data is kept as the raw bytes Windows would keep (REG_SZ with its
 // terminating NUL), so every value round-trips through the text form.
 #pragma once
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -40,6 +41,10 @@ struct RegValue {
 constexpr size_t kMaxKeyNameLength = 255;      // one name between backslashes
 constexpr size_t kMaxKeyDepth = 512;           // names below the hive root
 constexpr size_t kMaxValueNameLength = 16383;
+// The largest REGEDIT4 file read or written: a hive file, or a file for `reg
+// import`. A larger file is not read; a change that would grow a hive past it
+// is refused.
+constexpr std::uintmax_t kMaxRegFileSize = 64u << 20;
 
 // One key of a hive: its own name, its values and its subkeys. A tree rather
 // than a table of full paths, so that finding or creating a key costs its

@@ -1,5 +1,6 @@
 #include "compat/Registry.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -118,7 +119,7 @@ support::Result<std::optional<std::string>> ReadHiveText(HiveId id) {
   std::filesystem::path file = HivePath(id);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return std::optional<std::string>();
-  auto text = posix::ReadWholeFile(file);
+  auto text = posix::ReadWholeFile(file, kMaxRegFileSize);
   if (!text) return text.error();
   return std::optional<std::string>(std::move(*text));
 }
@@ -176,8 +177,10 @@ struct HiveEdit {
 // in the order Machine, User). fn returns an error code and sets `changed`
 // on the hives to write back. The changed hives are written one after the
 // other; when a write fails, the hives already written get their old bytes
-// back, so a change that fails leaves every hive as it was.
-LONG ModifyHives(const std::vector<HiveId>& ids, const std::function<LONG(std::vector<HiveEdit>&)>& fn) {
+// back, so a change that fails leaves every hive as it was. A change that
+// would grow a hive past kMaxRegFileSize is ERROR_CANTWRITE, said in `why`.
+LONG ModifyHives(const std::vector<HiveId>& ids, const std::function<LONG(std::vector<HiveEdit>&)>& fn,
+                 std::string* why = nullptr) {
   std::vector<std::unique_ptr<NamedLock>> locks;
   std::vector<HiveEdit> edits;
   for (HiveId id : ids) {
@@ -191,11 +194,19 @@ LONG ModifyHives(const std::vector<HiveId>& ids, const std::function<LONG(std::v
   }
   LONG rc = fn(edits);
   if (rc != ERROR_SUCCESS) return rc;
+  std::vector<std::string> texts;
+  for (const auto& e : edits) {
+    texts.push_back(e.changed ? HiveText(e.id, e.hive) : std::string());
+    if (texts.back().size() <= kMaxRegFileSize) continue;
+    if (why)
+      *why = std::string(HiveFileName(e.id)) + " would grow past " + std::to_string(kMaxRegFileSize >> 20) +
+             " MiB, the limit for a hive";
+    return ERROR_CANTWRITE;
+  }
   std::error_code ec;
   std::filesystem::create_directories(RootDir(), ec);
   for (size_t i = 0; i < edits.size(); ++i) {
-    if (!edits[i].changed || posix::WriteFileAtomic(HivePath(edits[i].id), HiveText(edits[i].id, edits[i].hive)))
-      continue;
+    if (!edits[i].changed || posix::WriteFileAtomic(HivePath(edits[i].id), texts[i])) continue;
     for (size_t j = 0; j < i; ++j)
       if (edits[j].changed) RestoreHiveFile(edits[j].id, edits[j].oldText);
     return ERROR_CANTWRITE;
@@ -424,7 +435,7 @@ support::Result<RegKeySnapshot> RegReadKey(HKEY rootHandle, std::string_view sub
 }
 
 support::Status RegImportFile(const std::filesystem::path& file) {
-  auto text = posix::ReadWholeFile(file);
+  auto text = posix::ReadWholeFile(file, kMaxRegFileSize);
   if (!text) return text.error();
   auto sections = ParseRegText(*text);
   if (!sections) return support::MakeError(support::Errc::Parse, file.string() + ": " + sections.error().message);
@@ -452,6 +463,7 @@ support::Status RegImportFile(const std::filesystem::path& file) {
         break;
       }
   int badLine = 0;
+  std::string why;
   LONG rc = ModifyHives(hives, [&](std::vector<HiveEdit>& edits) {
     for (auto& edit : edits)
       for (const auto& p : plan) {
@@ -463,8 +475,9 @@ support::Status RegImportFile(const std::filesystem::path& file) {
         edit.changed = true;
       }
     return ERROR_SUCCESS;
-  });
+  }, &why);
   if (rc == ERROR_SUCCESS) return {};
+  if (!why.empty()) return support::MakeError(support::Errc::Io, why + "; no hive was changed", EFBIG);
   if (badLine)
     return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(badLine) + ": " + KeyLimitsText());
   if (rc == ERROR_BADDB)

@@ -341,3 +341,30 @@ TEST_F(RegistryTest, AnImportThatFailsOnOneHiveChangesNeither) {
   EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "SOFTWARE\\Before", ""), "<no key>");
   EXPECT_EQ(Get(HKEY_CURRENT_USER, "S", "w"), std::string("2\0", 2));
 }
+
+TEST_F(RegistryTest, HivesAndImportFilesOverTheSizeLimitAreRefused) {
+  const std::string padded = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"v\"=\"1\"\r\n;" + std::string(kMaxRegFileSize, 'x');
+  testkit::WriteFileBytes(Root() / "user.reg", padded);
+  HKEY k = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "K", 0, KEY_READ, &k), ERROR_BADDB);
+  auto status = RegHiveStatus(HKEY_CURRENT_USER);
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.error().message.find("limit"), std::string::npos) << status.error().message;
+  std::filesystem::remove(Root() / "user.reg");
+
+  auto file = Root() / "in.reg";
+  testkit::WriteFileBytes(file, padded);
+  auto st = RegImportFile(file);
+  ASSERT_FALSE(st.ok());
+  EXPECT_NE(st.error().message.find("limit"), std::string::npos) << st.error().message;
+  EXPECT_FALSE(std::filesystem::exists(Root() / "user.reg"));
+
+  // a value whose hex text would take the hive past the limit
+  k = Create(HKEY_CURRENT_USER, "K");
+  const std::string before = testkit::ReadFileBytes(Root() / "user.reg");
+  const std::string big(kMaxRegFileSize / 3 + 1, '\x5a');
+  EXPECT_EQ(RegSetValueEx(k, "big", 0, REG_BINARY, reinterpret_cast<const BYTE*>(big.data()), static_cast<DWORD>(big.size())),
+            ERROR_CANTWRITE);
+  EXPECT_EQ(testkit::ReadFileBytes(Root() / "user.reg"), before);
+  RegCloseKey(k);
+}

@@ -1,0 +1,46 @@
+// The CLI on files it refuses to read or change: a message and exit status 1,
+// nothing changed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "compat/Profile.h"
+#include "compat/RegFile.h"
+#include "testkit/CliRun.h"
+#include "testkit/TestRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileLimitsCli : public testkit::TestRoot {};
+
+TEST_F(FileLimitsCli, OversizedIniAndRegFilesEndWithAMessage) {
+  const fs::path ini = Root() / "big.ini";
+  testkit::WriteFileBytes(ini, "[s]\r\nk=v\r\n");
+  fs::resize_file(ini, compat::kMaxProfileFileSize + 1);
+  const fs::path reg = Root() / "big.reg";
+  testkit::WriteFileBytes(reg, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n;" + std::string(compat::kMaxRegFileSize, 'x'));
+
+  struct Case {
+    std::string args;
+    const char* message;
+  } const cases[] = {
+      {"ini get '" + ini.string() + "' s k", "larger than 8 MiB"},
+      {"ini keys '" + ini.string() + "' s", "larger than 8 MiB"},
+      {"ini set '" + ini.string() + "' s k w", "larger than 8 MiB"},
+      {"reg import '" + reg.string() + "'", "limit"},
+  };
+  const std::string iniBefore = testkit::ReadFileBytes(ini);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    auto r = testkit::RunCli(Root(), c.args);
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(testkit::ReadFileBytes(ini), iniBefore);
+  EXPECT_FALSE(fs::exists(Root() / "user.reg"));
+}
+
+}  // namespace
