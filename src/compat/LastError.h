@@ -23,6 +23,7 @@ constexpr std::int32_t ERROR_INVALID_DATA = 13;
 constexpr std::int32_t ERROR_BAD_LENGTH = 24;
 constexpr std::int32_t ERROR_WRITE_FAULT = 29;
 constexpr std::int32_t ERROR_SHARING_VIOLATION = 32;
+constexpr std::int32_t ERROR_NOT_SUPPORTED = 50;
 constexpr std::int32_t ERROR_FILE_EXISTS = 80;
 constexpr std::int32_t ERROR_INVALID_PARAMETER = 87;
 constexpr std::int32_t ERROR_MOD_NOT_FOUND = 126;

@@ -27,6 +27,13 @@ Status TooLarge(const fs::path& path) {
                    EFBIG);
 }
 
+// FF FE or FE FF: Windows' profile functions would read and write such a
+// file as UTF-16; read as bytes it is garbage, and 8-bit lines added to it
+// would be garbage to every other reader.
+bool IsUtf16(std::string_view bytes) {
+  return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+
 LoadedIni Load(const fs::path& path) {
   LoadedIni out;
   std::error_code ec;
@@ -35,6 +42,12 @@ LoadedIni Load(const fs::path& path) {
   if (!bytes) {
     int err = bytes.error().osError;
     out.status = err == EFBIG ? TooLarge(path) : ErrnoStatus(err ? err : EIO, path);
+    return out;
+  }
+  if (IsUtf16(*bytes)) {
+    out.status = MakeError(Errc::Unsupported, support::AnsiToUtf8(UnmapPath(path)) +
+                                                  ": a UTF-16 file (it starts with a UTF-16 byte order mark); INI files "
+                                                  "are read and written as CP1252 only");
     return out;
   }
   out.exists = true;

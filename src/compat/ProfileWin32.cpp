@@ -53,6 +53,7 @@ std::uint32_t ErrorFor(const support::Error& e) {
     case support::Errc::InvalidArgument: return ERROR_INVALID_PARAMETER;
     case support::Errc::NotFound: return ERROR_PATH_NOT_FOUND;
     case support::Errc::AccessDenied: return ERROR_ACCESS_DENIED;
+    case support::Errc::Unsupported: return ERROR_NOT_SUPPORTED;
     default: return ERROR_WRITE_FAULT;
   }
 }

@@ -1,4 +1,4 @@
-// The CLI on files it refuses to read or change: a message and exit status 1,
+// The CLI on files it refuses to read or change (too large, UTF-16): a message and exit status 1,
 // nothing changed.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,9 @@ TEST_F(FileLimitsCli, OversizedIniAndRegFilesEndWithAMessage) {
   fs::resize_file(ini, compat::kMaxProfileFileSize + 1);
   const fs::path reg = Root() / "big.reg";
   testkit::WriteFileBytes(reg, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n;" + std::string(compat::kMaxRegFileSize, 'x'));
+  const fs::path wide = Root() / "wide.ini";
+  testkit::WriteFileBytes(wide, std::string("\xFF\xFE[\0s\0]\0", 8));
+  const std::string wideBefore = testkit::ReadFileBytes(wide);
 
   struct Case {
     std::string args;
@@ -30,6 +33,8 @@ TEST_F(FileLimitsCli, OversizedIniAndRegFilesEndWithAMessage) {
       {"ini keys '" + ini.string() + "' s", "larger than 8 MiB"},
       {"ini set '" + ini.string() + "' s k w", "larger than 8 MiB"},
       {"reg import '" + reg.string() + "'", "limit"},
+      {"ini set '" + wide.string() + "' s k w", "UTF-16"},
+      {"ini get '" + wide.string() + "' s k", "UTF-16"},
   };
   const std::string iniBefore = testkit::ReadFileBytes(ini);
   for (const auto& c : cases) {
@@ -40,6 +45,7 @@ TEST_F(FileLimitsCli, OversizedIniAndRegFilesEndWithAMessage) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(testkit::ReadFileBytes(ini), iniBefore);
+  EXPECT_EQ(testkit::ReadFileBytes(wide), wideBefore);
   EXPECT_FALSE(fs::exists(Root() / "user.reg"));
 }
 

@@ -1,6 +1,6 @@
-// Files the profile functions do not read: over the size limit. Readers answer
-// as for a missing file and say why in the last error; writers fail and leave
-// the file as it was.
+// Files the profile functions do not read: over the size limit, or UTF-16.
+// Readers answer as for a missing file and say why in the last error; writers
+// fail and leave the file as it was.
 #include <gtest/gtest.h>
 
 #include "ProfileFixture.h"
@@ -82,6 +82,44 @@ TEST_F(ProfileFileLimits, AFileAtTheLimitIsReadButMayNotGrowPastIt) {
   EXPECT_EQ(GetLastError(), static_cast<std::uint32_t>(ERROR_FILE_TOO_LARGE));
   EXPECT_EQ(testkit::ReadFileBytes(f), before);
   EXPECT_TRUE(WritePrivateProfileString("s", "k", nullptr, name)) << "shrinking is fine";
+}
+
+TEST_F(ProfileFileLimits, Utf16FilesAreNeitherReadAsBytesNorWrittenWith8BitLines) {
+  auto utf16 = [](const std::string& bom, bool bigEndian) {
+    std::string out = bom;
+    for (char c : std::string("[s]\r\nk=v\r\n")) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } const cases[] = {
+      {"little endian", utf16("\xFF\xFE", false)},
+      {"big endian", utf16("\xFE\xFF", true)},
+      {"BOM only", "\xFF\xFE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::WriteFileBytes(CwdFile("u.ini"), c.bytes);
+    const char* name = ".\\u.ini";
+    char buf[16];
+    SetLastError(0);
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt", buf, sizeof buf, name), 4u);
+    EXPECT_STREQ(buf, "dflt");
+    EXPECT_EQ(GetLastError(), static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileString("s", "k", "w", name));
+    EXPECT_EQ(GetLastError(), static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
+    EXPECT_FALSE(WritePrivateProfileString("t", nullptr, nullptr, name)) << "even a delete that would change nothing";
+    auto st = profile::WriteString(name, "new", "k", "w");
+    ASSERT_FALSE(st.ok());
+    EXPECT_NE(st.error().message.find("UTF-16"), std::string::npos) << st.error().message;
+    EXPECT_FALSE(profile::CheckFile(name).ok());
+    EXPECT_EQ(testkit::ReadFileBytes(CwdFile("u.ini")), c.bytes);
+  }
+  testkit::WriteFileBytes(CwdFile("u8.ini"), "\xEF\xBB\xBF[s]\r\nk=v\r\n");
+  EXPECT_TRUE(profile::WriteString(".\\u8.ini", "s", "k", "w").ok()) << "a UTF-8 mark is no UTF-16 mark";
+  EXPECT_EQ(testkit::ReadFileBytes(CwdFile("u8.ini")), "\xEF\xBB\xBF[s]\r\nk=w\r\n");
 }
 
 }  // namespace
