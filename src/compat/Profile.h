@@ -35,7 +35,7 @@
 // unchanged). Windows would write it and so let a record field add keys or
 // sections to a transfer file.
 //
-// Size: an INI file over kMaxProfileFileSize (8 MiB) is not read at all. The
+// Size: an INI file over kMaxProfileFileSize (4 MiB) is not read at all. The
 // readers give the default with ERROR_FILE_TOO_LARGE, the writers FALSE with
 // ERROR_FILE_TOO_LARGE and the file unchanged; a write whose result would
 // grow past the limit is refused the same way. The C++ API: CheckFile says why.
@@ -61,7 +61,7 @@
 
 namespace compat {
 
-constexpr std::uintmax_t kMaxProfileFileSize = 8u << 20;
+constexpr std::uintmax_t kMaxProfileFileSize = 4u << 20;
 
 // The INI file a profile file name stands for (see above); "" stays empty.
 std::filesystem::path ResolveProfilePath(std::string_view file);

@@ -44,7 +44,7 @@ constexpr size_t kMaxValueNameLength = 16383;
 // The largest REGEDIT4 file read or written: a hive file, or a file for `reg
 // import`. A larger file is not read; a change that would grow a hive past it
 // is refused.
-constexpr std::uintmax_t kMaxRegFileSize = 64u << 20;
+constexpr std::uintmax_t kMaxRegFileSize = 16u << 20;
 
 // One key of a hive: its own name, its values and its subkeys. A tree rather
 // than a table of full paths, so that finding or creating a key costs its

@@ -25,13 +25,14 @@ TEST_F(FileLimitsCli, OversizedIniAndRegFilesEndWithAMessage) {
   testkit::WriteFileBytes(wide, std::string("\xFF\xFE[\0s\0]\0", 8));
   const std::string wideBefore = testkit::ReadFileBytes(wide);
 
+  const std::string tooLarge = "larger than " + std::to_string(compat::kMaxProfileFileSize >> 20) + " MiB";
   struct Case {
     std::string args;
     const char* message;
   } const cases[] = {
-      {"ini get '" + ini.string() + "' s k", "larger than 8 MiB"},
-      {"ini keys '" + ini.string() + "' s", "larger than 8 MiB"},
-      {"ini set '" + ini.string() + "' s k w", "larger than 8 MiB"},
+      {"ini get '" + ini.string() + "' s k", tooLarge.c_str()},
+      {"ini keys '" + ini.string() + "' s", tooLarge.c_str()},
+      {"ini set '" + ini.string() + "' s k w", tooLarge.c_str()},
       {"reg import '" + reg.string() + "'", "limit"},
       {"ini set '" + wide.string() + "' s k w", "UTF-16"},
       {"ini get '" + wide.string() + "' s k", "UTF-16"},

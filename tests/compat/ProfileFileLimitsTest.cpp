@@ -63,7 +63,7 @@ TEST_F(ProfileFileLimits, AFileOverTheLimitIsNotReadAndNotWritten) {
 
   auto st = profile::CheckFile(name);
   ASSERT_FALSE(st.ok());
-  EXPECT_NE(st.error().message.find("big.ini: larger than 8 MiB"), std::string::npos) << st.error().message;
+  EXPECT_NE(st.error().message.find("big.ini: larger than " + std::to_string(kMaxProfileFileSize >> 20) + " MiB"), std::string::npos) << st.error().message;
   EXPECT_FALSE(profile::WriteString(name, "s", "k", "w").ok());
   EXPECT_FALSE(profile::ReadValue(name, "s", "k"));
 }
