@@ -1,22 +1,17 @@
 #include "compat/Registry.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 
-#include "compat/NamedLock.h"
 #include "compat/PathMap.h"
+#include "compat/RegistryHives.h"
 #include "compat/posix/AtomicFile.h"
 
 namespace compat {
-
-enum class HiveId { Machine, User };
 
 namespace {
 
@@ -38,9 +33,6 @@ std::uintptr_t g_nextHandle = 0x1000;
 
 HKEY ToHandle(std::uintptr_t n) { return reinterpret_cast<HKEY>(n); }
 std::uintptr_t ToNumber(HKEY k) { return reinterpret_cast<std::uintptr_t>(k); }
-
-// Long enough for any ordinary writer; a stuck writer must not hang callers forever.
-constexpr std::chrono::seconds kWriteLockWait{30};
 
 bool IsPredefined(HKEY k) {
   std::uintptr_t n = ToNumber(k);
@@ -75,148 +67,7 @@ bool CloseHandle(HKEY k) {
   return g_handles.erase(ToNumber(k)) == 1;
 }
 
-const char* HiveFileName(HiveId id) { return id == HiveId::Machine ? "system.reg" : "user.reg"; }
-
-std::filesystem::path HivePath(HiveId id) { return RootDir() / HiveFileName(id); }
-
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
-
-// Which hive and path a full key name of a .reg file means.
-bool ResolveFileKey(std::string_view fullKey, HiveId& hive, std::string& path) {
-  auto parsed = ParseRegKeyName(fullKey);
-  if (!parsed) return false;
-  std::optional<KeyRef> root = Lookup(parsed->first);
-  hive = root->hive;
-  path = JoinKeyPath(root->path, parsed->second);
-  return true;
-}
-
-// False when a key of the section lies beyond the key limits (RegFile.h).
-bool ApplySection(RegHive& hive, const std::string& path, const RegFileSection& sec) {
-  if (sec.remove) {
-    hive.Remove(path, true);
-    return true;
-  }
-  RegKey* key = hive.Create(path);
-  if (!key) return false;
-  for (const auto& e : sec.entries) {
-    if (e.remove) {
-      key->RemoveValue(e.value.name);
-    } else {
-      key->SetValue(e.value.name, e.value.type, e.value.data);
-    }
-  }
-  return true;
-}
-
-std::string KeyLimitsText() {
-  return "key name longer than " + std::to_string(kMaxKeyNameLength) + " characters or deeper than " +
-         std::to_string(kMaxKeyDepth) + " levels";
-}
-
-// The hive file's text; nullopt when there is no file yet.
-support::Result<std::optional<std::string>> ReadHiveText(HiveId id) {
-  std::filesystem::path file = HivePath(id);
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return std::optional<std::string>();
-  auto text = posix::ReadWholeFile(file, kMaxRegFileSize);
-  if (!text) return text.error();
-  return std::optional<std::string>(std::move(*text));
-}
-
-support::Result<RegHive> BuildHive(HiveId id, std::string_view text) {
-  std::string file = HivePath(id).string();
-  auto sections = ParseRegText(text);
-  if (!sections) return support::MakeError(support::Errc::Parse, file + ": " + sections.error().message);
-  RegHive hive;
-  for (const auto& sec : *sections) {
-    HiveId owner;
-    std::string path;
-    std::string where = file + ": line " + std::to_string(sec.line) + ": ";
-    if (!ResolveFileKey(sec.key, owner, path) || owner != id)
-      return support::MakeError(support::Errc::Parse, where + "key does not belong to this hive");
-    if (!ApplySection(hive, path, sec)) return support::MakeError(support::Errc::Parse, where + KeyLimitsText());
-  }
-  return hive;
-}
-
-support::Result<RegHive> LoadHive(HiveId id) {
-  auto text = ReadHiveText(id);
-  if (!text) return text.error();
-  return *text ? BuildHive(id, **text) : RegHive();
-}
-
-std::string HiveText(HiveId id, const RegHive& hive) {
-  std::vector<const RegKey*> keys;
-  for (const RegKey* k : hive.Subtree(""))
-    if (!k->Name().empty() || !k->Values().empty()) keys.push_back(k);
-  return FormatRegText(keys, id == HiveId::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER");
-}
-
-// Puts a hive file back as it was before a change: its old text, or no file.
-void RestoreHiveFile(HiveId id, const std::optional<std::string>& oldText) {
-  std::error_code ec;
-  if (oldText) {
-    (void)posix::WriteFileAtomic(HivePath(id), *oldText);
-  } else {
-    std::filesystem::remove(HivePath(id), ec);
-  }
-}
-
-std::string LockName(HiveId id) { return std::string("registry ") + HiveFileName(id); }
-
-// One hive within a change: as read, as changed, and whether to write it.
-struct HiveEdit {
-  HiveId id;
-  std::optional<std::string> oldText;
-  RegHive hive;
-  bool changed = false;
-};
-
-// Read-modify-write of several hives, all under their locks (always taken
-// in the order Machine, User). fn returns an error code and sets `changed`
-// on the hives to write back. The changed hives are written one after the
-// other; when a write fails, the hives already written get their old bytes
-// back, so a change that fails leaves every hive as it was. A change that
-// would grow a hive past kMaxRegFileSize is ERROR_CANTWRITE, said in `why`.
-LONG ModifyHives(const std::vector<HiveId>& ids, const std::function<LONG(std::vector<HiveEdit>&)>& fn,
-                 std::string* why = nullptr) {
-  std::vector<std::unique_ptr<NamedLock>> locks;
-  std::vector<HiveEdit> edits;
-  for (HiveId id : ids) {
-    locks.push_back(std::make_unique<NamedLock>(LockName(id)));
-    if (!locks.back()->Lock(kWriteLockWait)) return ERROR_CANTWRITE;
-    auto text = ReadHiveText(id);
-    if (!text) return ERROR_BADDB;
-    auto hive = *text ? BuildHive(id, **text) : RegHive();
-    if (!hive) return ERROR_BADDB;
-    edits.push_back(HiveEdit{id, std::move(*text), std::move(*hive)});
-  }
-  LONG rc = fn(edits);
-  if (rc != ERROR_SUCCESS) return rc;
-  std::vector<std::string> texts;
-  for (const auto& e : edits) {
-    texts.push_back(e.changed ? HiveText(e.id, e.hive) : std::string());
-    if (texts.back().size() <= kMaxRegFileSize) continue;
-    if (why)
-      *why = std::string(HiveFileName(e.id)) + " would grow past " + std::to_string(kMaxRegFileSize >> 20) +
-             " MiB, the limit for a hive";
-    return ERROR_CANTWRITE;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(RootDir(), ec);
-  for (size_t i = 0; i < edits.size(); ++i) {
-    if (!edits[i].changed || posix::WriteFileAtomic(HivePath(edits[i].id), texts[i])) continue;
-    for (size_t j = 0; j < i; ++j)
-      if (edits[j].changed) RestoreHiveFile(edits[j].id, edits[j].oldText);
-    return ERROR_CANTWRITE;
-  }
-  return ERROR_SUCCESS;
-}
-
-LONG Modify(HiveId id, const std::function<LONG(RegHive&, bool&)>& fn) {
-  return ModifyHives({id}, [&](std::vector<HiveEdit>& edits) { return fn(edits[0].hive, edits[0].changed); });
-}
 
 // Runs fn on a freshly read hive and the key behind the handle.
 LONG Read(HKEY handle, const std::function<LONG(RegHive&, RegKey&)>& fn) {
@@ -262,6 +113,16 @@ LONG CopyName(const std::string& n, char* out, DWORD* cch) {
 }
 
 }  // namespace
+
+// Which hive and path a full key name of a .reg file means.
+bool ResolveFileKey(std::string_view fullKey, HiveId& hive, std::string& path) {
+  auto parsed = ParseRegKeyName(fullKey);
+  if (!parsed) return false;
+  std::optional<KeyRef> root = Lookup(parsed->first);
+  hive = root->hive;
+  path = JoinKeyPath(root->path, parsed->second);
+  return true;
+}
 
 HKEY const HKEY_CLASSES_ROOT = ToHandle(kClassesRoot);
 HKEY const HKEY_CURRENT_USER = ToHandle(kCurrentUser);
