@@ -41,8 +41,8 @@ LoadedIni Load(const fs::path& path) {
   auto bytes = posix::ReadWholeFile(path, kMaxProfileFileSize);
   if (!bytes) {
     int err = bytes.error().osError;
-    out.status = err == EFBIG ? TooLarge(path) : ErrnoStatus(err ? err : EIO, path);
-    return out;
+    if (err != ENOENT) out.status = err == EFBIG ? TooLarge(path) : ErrnoStatus(err ? err : EIO, path);
+    return out;  // gone since the look above: missing, as it is now
   }
   if (IsUtf16(*bytes)) {
     out.status = MakeError(Errc::Unsupported, support::AnsiToUtf8(UnmapPath(path)) +
