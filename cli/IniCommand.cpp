@@ -33,6 +33,10 @@ int RunIni(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) a.push_back(Utf8ToAnsi(args[i]));
   auto wrongCount = [&](std::size_t min, std::size_t max) { return a.size() < min || a.size() > max; };
   if (!a.empty() && a[0].empty()) return cli::UsageError("ini " + verb + ": FILE must not be empty");
+  // The readers answer an unusable file (too large, unreadable) as a missing one; here that is an error.
+  bool reads = verb == "get" || verb == "sections" || verb == "keys";
+  if (reads && !a.empty())
+    if (auto st = compat::profile::CheckFile(a[0]); !st) return Done(st, verb);
 
   if (verb == "get") {
     if (wrongCount(3, 4)) return cli::UsageError("usage: ini get FILE SECTION KEY [DEFAULT]");

@@ -58,6 +58,8 @@ bool HasSection(std::string_view file, std::string_view section) {
   return LoadProfile(file).doc.HasSection(section);
 }
 
+Status CheckFile(std::string_view file) { return LoadProfile(file).status; }
+
 Status WriteString(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
   if (!IniDocument::IsWritableSection(section)) return InvalidName("section name");
   if (!IniDocument::IsWritableEntry(key, value)) return InvalidName("key or value");

@@ -35,6 +35,16 @@
 // unchanged). Windows would write it and so let a record field add keys or
 // sections to a transfer file.
 //
+// Size: an INI file over kMaxProfileFileSize (4 MiB) is not read at all. The
+// readers give the default with ERROR_FILE_TOO_LARGE, the writers FALSE with
+// ERROR_FILE_TOO_LARGE and the file unchanged; a write whose result would
+// grow past the limit is refused the same way. The C++ API: CheckFile says why.
+//
+// UTF-16: a file starting with a UTF-16 byte order mark (FF FE or FE FF) is
+// not read and not written: readers give the default with ERROR_NOT_SUPPORTED,
+// writers FALSE with ERROR_NOT_SUPPORTED and the file unchanged (CheckFile:
+// Unsupported). Windows would read and write it as UTF-16.
+//
 // Not emulated: sharing violations (Linux has no mandatory locks; a write
 // succeeds while another program holds the file open) and the registry's
 // IniFileMapping redirection. Files are ANSI (CP1252); a UTF-8 byte order
@@ -50,6 +60,8 @@
 #include "support/Result.h"
 
 namespace compat {
+
+constexpr std::uintmax_t kMaxProfileFileSize = 4u << 20;
 
 // The INI file a profile file name stands for (see above); "" stays empty.
 std::filesystem::path ResolveProfilePath(std::string_view file);
@@ -118,8 +130,15 @@ std::vector<std::string> KeyNames(std::string_view file, std::string_view sectio
 std::vector<std::string> SectionLines(std::string_view file, std::string_view section);
 bool HasSection(std::string_view file, std::string_view section);
 
+// Ok when the file is missing or can be read; otherwise why the readers
+// above answer as if it were missing (over the size limit: Io with osError
+// EFBIG; UTF-16: Unsupported; not readable).
+support::Status CheckFile(std::string_view file);
+
 // Errors: InvalidArgument (a name or value that cannot be written, see
-// above), NotFound (the directory is missing), AccessDenied, Io.
+// above), NotFound (the directory is missing), AccessDenied, Io (osError
+// EFBIG: the file is, or would grow, over the size limit), Unsupported (a
+// UTF-16 file).
 support::Status WriteString(std::string_view file, std::string_view section, std::string_view key,
                             std::string_view value);
 support::Status DeleteKey(std::string_view file, std::string_view section, std::string_view key);

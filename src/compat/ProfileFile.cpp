@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "compat/PathMap.h"
@@ -20,16 +18,40 @@ using support::Status;
 namespace compat {
 namespace {
 
+Status ErrnoStatus(int err, const fs::path& path);
+
+Status TooLarge(const fs::path& path) {
+  return MakeError(Errc::Io,
+                   support::AnsiToUtf8(UnmapPath(path)) + ": larger than " + std::to_string(kMaxProfileFileSize >> 20) +
+                       " MiB, the limit for INI files",
+                   EFBIG);
+}
+
+// FF FE or FE FF: Windows' profile functions would read and write such a
+// file as UTF-16; read as bytes it is garbage, and 8-bit lines added to it
+// would be garbage to every other reader.
+bool IsUtf16(std::string_view bytes) {
+  return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+
 LoadedIni Load(const fs::path& path) {
   LoadedIni out;
   std::error_code ec;
   if (path.empty() || !fs::is_regular_file(path, ec)) return out;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return out;
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  auto bytes = posix::ReadWholeFile(path, kMaxProfileFileSize);
+  if (!bytes) {
+    int err = bytes.error().osError;
+    if (err != ENOENT) out.status = err == EFBIG ? TooLarge(path) : ErrnoStatus(err ? err : EIO, path);
+    return out;  // gone since the look above: missing, as it is now
+  }
+  if (IsUtf16(*bytes)) {
+    out.status = MakeError(Errc::Unsupported, support::AnsiToUtf8(UnmapPath(path)) +
+                                                  ": a UTF-16 file (it starts with a UTF-16 byte order mark); INI files "
+                                                  "are read and written as CP1252 only");
+    return out;
+  }
   out.exists = true;
-  out.bytes = ss.str();
+  out.bytes = std::move(*bytes);
   out.doc = IniDocument::Parse(out.bytes);
   return out;
 }
@@ -62,9 +84,11 @@ Status EditProfile(std::string_view file, const std::function<void(IniDocument&)
   if (file.empty()) return MakeError(Errc::AccessDenied, "no INI file name given");
   fs::path path = ResolveProfilePath(file);
   LoadedIni ini = Load(path);
+  if (!ini.status) return ini.status;
   edit(ini.doc);
   std::string bytes = ini.doc.Serialize();
   if (ini.exists && bytes == ini.bytes) return {};
+  if (bytes.size() > kMaxProfileFileSize) return TooLarge(path);
   return SaveAtomically(path, bytes);
 }
 

@@ -17,15 +17,18 @@ struct LoadedIni {
   bool exists = false;  // a regular file was there and could be read
   IniDocument doc;
   std::string bytes;  // the file as read
+  support::Status status;  // why a file that is there was not read (exists = false)
 };
 
 // Reads the file a profile file name stands for; a missing file (or "") gives
-// exists = false and an empty document.
+// exists = false and an empty document, and so does one that cannot be read,
+// with the reason in `status`.
 LoadedIni LoadProfile(std::string_view file);
 
 // Reads the file, applies the edit and writes the result back atomically,
 // unless the bytes did not change and the file existed. A missing file is
-// created (its directory must exist). "" fails with AccessDenied.
+// created (its directory must exist). "" fails with AccessDenied; a file that
+// cannot be read, or a result over the size limit, fails and changes nothing.
 support::Status EditProfile(std::string_view file, const std::function<void(IniDocument&)>& edit);
 
 // Value rules shared by both faces.

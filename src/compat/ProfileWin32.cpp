@@ -1,5 +1,6 @@
 // The Win32-shaped profile functions: buffers, lists and LastError as Windows
 // fills them (see Profile.h).
+#include <cerrno>
 #include <cstring>
 
 #include "compat/LastError.h"
@@ -47,12 +48,19 @@ std::uint32_t CopyList(const std::vector<std::string>& names, char* buffer, std:
 }
 
 std::uint32_t ErrorFor(const support::Error& e) {
+  if (e.osError == EFBIG) return ERROR_FILE_TOO_LARGE;
   switch (e.code) {
     case support::Errc::InvalidArgument: return ERROR_INVALID_PARAMETER;
     case support::Errc::NotFound: return ERROR_PATH_NOT_FOUND;
     case support::Errc::AccessDenied: return ERROR_ACCESS_DENIED;
+    case support::Errc::Unsupported: return ERROR_NOT_SUPPORTED;
     default: return ERROR_WRITE_FAULT;
   }
+}
+
+// The last error of a read that found no usable file.
+std::uint32_t MissingFileError(const LoadedIni& ini) {
+  return ini.status ? ERROR_FILE_NOT_FOUND : ErrorFor(ini.status.error());
 }
 
 bool Finish(const support::Status& st) {
@@ -78,7 +86,7 @@ std::uint32_t GetPrivateProfileString(const char* section, const char* key, cons
                                       char* buffer, std::uint32_t size, const char* file) {
   if (!buffer || size == 0) return 0;
   LoadedIni ini = LoadProfile(FileOrWinIni(file));
-  if (!ini.exists) SetLastError(ERROR_FILE_NOT_FOUND);
+  if (!ini.exists) SetLastError(MissingFileError(ini));
   if (!section) return CopyList(ini.doc.SectionNames(), buffer, size);
   std::string def = ProfileDefault(defaultValue ? defaultValue : "");
   if (!key) {
@@ -91,8 +99,10 @@ std::uint32_t GetPrivateProfileString(const char* section, const char* key, cons
 
 std::uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file) {
   if (!section || !key) return static_cast<std::uint32_t>(defaultValue);
-  auto value = profile::ReadValue(FileOrWinIni(file), section, key);
-  return ParseProfileInt(value ? *value : std::string(), defaultValue);
+  LoadedIni ini = LoadProfile(FileOrWinIni(file));
+  if (!ini.status) SetLastError(MissingFileError(ini));
+  auto value = ini.doc.FindValue(section, key);
+  return ParseProfileInt(value ? StripQuotes(std::move(*value)) : std::string(), defaultValue);
 }
 
 std::uint32_t GetPrivateProfileSection(const char* section, char* buffer, std::uint32_t size, const char* file) {
@@ -101,13 +111,13 @@ std::uint32_t GetPrivateProfileSection(const char* section, char* buffer, std::u
     return 0;
   }
   LoadedIni ini = LoadProfile(FileOrWinIni(file));
-  SetLastError(ini.exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+  SetLastError(ini.exists ? ERROR_SUCCESS : MissingFileError(ini));
   return CopyList(ini.doc.SectionLines(section).value_or(std::vector<std::string>{}), buffer, size);
 }
 
 std::uint32_t GetPrivateProfileSectionNames(char* buffer, std::uint32_t size, const char* file) {
   LoadedIni ini = LoadProfile(FileOrWinIni(file));
-  if (!ini.exists) SetLastError(ERROR_FILE_NOT_FOUND);
+  if (!ini.exists) SetLastError(MissingFileError(ini));
   return CopyList(ini.doc.SectionNames(), buffer, size);
 }
 
@@ -169,7 +179,7 @@ bool GetPrivateProfileStruct(const char* section, const char* key, void* data, s
   LoadedIni ini = LoadProfile(FileOrWinIni(file));
   auto value = ini.doc.FindValue(section, key);
   if (!value) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(ini.exists ? ERROR_FILE_NOT_FOUND : MissingFileError(ini));
     return false;
   }
   if (value->size() != (static_cast<std::size_t>(size) + 1) * 2) {

@@ -1,13 +1,12 @@
 #include "compat/RegFile.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "compat/PathMap.h"
 
 namespace compat {
 namespace {
-
-constexpr size_t kMaxKeyName = 255;
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -157,10 +156,11 @@ bool IsPlainString(const std::string& data) {
 }
 
 void AppendHex(std::string& out, const std::string& data, size_t lineStart) {
-  char buf[4];
+  static const char kDigits[] = "0123456789abcdef";
   for (size_t i = 0; i < data.size(); ++i) {
-    std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(data[i]));
-    out += buf;
+    auto b = static_cast<unsigned char>(data[i]);
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
     if (i + 1 < data.size()) {
       out += ',';
       if (out.size() - lineStart > 76) {
@@ -173,82 +173,99 @@ void AppendHex(std::string& out, const std::string& data, size_t lineStart) {
 
 }  // namespace
 
-// ---- RegHive ---------------------------------------------------------------
+// ---- RegKey, RegHive --------------------------------------------------------
 
-RegHive::RegHive() { m_keys[""] = RegKey{}; }
+std::string RegKey::Path() const {
+  std::vector<const RegKey*> chain;
+  for (const RegKey* k = this; k->m_parent; k = k->m_parent) chain.push_back(k);
+  std::string out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!out.empty()) out += '\\';
+    out += (*it)->m_name;
+  }
+  return out;
+}
+
+RegValue* RegKey::FindValue(std::string_view name) {
+  auto it = m_valueIndex.find(Upper(name));
+  return it == m_valueIndex.end() ? nullptr : &*it->second;
+}
+
+void RegKey::SetValue(std::string_view name, DWORD type, std::string data) {
+  auto [it, inserted] = m_valueIndex.try_emplace(Upper(name));
+  if (inserted) it->second = m_values.insert(m_values.end(), RegValue{std::string(name), type, {}});
+  it->second->type = type;
+  it->second->data = std::move(data);
+}
+
+bool RegKey::RemoveValue(std::string_view name) {
+  auto it = m_valueIndex.find(Upper(name));
+  if (it == m_valueIndex.end()) return false;
+  m_values.erase(it->second);
+  m_valueIndex.erase(it);
+  return true;
+}
+
+RegHive::RegHive() : m_root(std::make_unique<RegKey>("", nullptr)) {}
 
 RegKey* RegHive::Find(std::string_view path) {
-  auto it = m_keys.find(Upper(path));
-  return it == m_keys.end() ? nullptr : &it->second;
+  return const_cast<RegKey*>(std::as_const(*this).Find(path));
 }
 
 const RegKey* RegHive::Find(std::string_view path) const {
-  auto it = m_keys.find(Upper(path));
-  return it == m_keys.end() ? nullptr : &it->second;
+  std::vector<std::string> names;
+  if (!SplitKeyPath(path, names) || names.size() > kMaxKeyDepth) return nullptr;
+  const RegKey* key = m_root.get();
+  for (const auto& n : names) {
+    auto it = key->m_children.find(Upper(n));
+    if (it == key->m_children.end()) return nullptr;
+    key = it->second.get();
+  }
+  return key;
 }
 
-RegKey& RegHive::Create(std::string_view path, bool* created) {
+RegKey* RegHive::Create(std::string_view path, bool* created) {
   std::vector<std::string> names;
-  SplitKeyPath(path, names);
-  std::string cur;
-  RegKey* key = &m_keys[""];
+  if (!SplitKeyPath(path, names) || names.size() > kMaxKeyDepth) return nullptr;
+  RegKey* key = m_root.get();
   bool isNew = false;
-  for (const auto& n : names) {
-    cur = JoinKeyPath(cur, n);
-    auto [it, inserted] = m_keys.try_emplace(Upper(cur));
-    if (inserted) it->second.path = cur;
-    cur = it->second.path;  // keep the stored spelling of existing parents
-    key = &it->second;
+  for (auto& n : names) {
+    auto [it, inserted] = key->m_children.try_emplace(Upper(n));
+    if (inserted) it->second = std::make_unique<RegKey>(std::move(n), key);
+    key = it->second.get();
     isNew = inserted;
   }
   if (created) *created = isNew;
-  return *key;
+  return key;
 }
 
 bool RegHive::Remove(std::string_view path, bool recursive) {
-  std::string up = Upper(path);
-  if (up.empty() || !m_keys.count(up)) return false;
-  std::string prefix = up + "\\";
-  auto first = m_keys.lower_bound(prefix);
-  bool hasChildren = first != m_keys.end() && first->first.compare(0, prefix.size(), prefix) == 0;
-  if (hasChildren && !recursive) return false;
-  auto last = first;
-  while (last != m_keys.end() && last->first.compare(0, prefix.size(), prefix) == 0) ++last;
-  m_keys.erase(first, last);
-  m_keys.erase(up);
+  RegKey* key = Find(path);
+  if (!key || !key->m_parent) return false;  // missing, or the root
+  if (!key->m_children.empty() && !recursive) return false;
+  key->m_parent->m_children.erase(Upper(key->m_name));
   return true;
 }
 
 std::vector<const RegKey*> RegHive::Children(std::string_view path) const {
   std::vector<const RegKey*> out;
-  std::string up = Upper(path);
-  std::string prefix = up.empty() ? "" : up + "\\";
-  for (auto it = m_keys.lower_bound(prefix); it != m_keys.end(); ++it) {
-    if (it->first.compare(0, prefix.size(), prefix) != 0) break;
-    if (it->first.size() == prefix.size()) continue;  // the root itself
-    if (it->first.find('\\', prefix.size()) == std::string::npos) out.push_back(&it->second);
-  }
+  if (const RegKey* key = Find(path))
+    for (const auto& [upper, child] : key->m_children) out.push_back(child.get());
   return out;
 }
 
 std::vector<const RegKey*> RegHive::Subtree(std::string_view path) const {
   std::vector<const RegKey*> out;
-  std::string up = Upper(path);
-  auto self = m_keys.find(up);
-  if (self == m_keys.end()) return out;
-  out.push_back(&self->second);
-  std::string prefix = up.empty() ? "" : up + "\\";
-  for (auto it = m_keys.lower_bound(prefix); it != m_keys.end(); ++it) {
-    if (it->first.compare(0, prefix.size(), prefix) != 0) break;
-    if (it->first != up) out.push_back(&it->second);
+  const RegKey* self = Find(path);
+  if (!self) return out;
+  std::vector<const RegKey*> pending{self};  // a stack, so depth costs no recursion
+  while (!pending.empty()) {
+    const RegKey* key = pending.back();
+    pending.pop_back();
+    out.push_back(key);
+    for (auto it = key->m_children.rbegin(); it != key->m_children.rend(); ++it) pending.push_back(it->second.get());
   }
   return out;
-}
-
-RegValue* RegHive::FindValue(RegKey& key, std::string_view name) {
-  for (auto& v : key.values)
-    if (NamesEqualNoCase(v.name, name)) return &v;
-  return nullptr;
 }
 
 // ---- text format -------------------------------------------------------------
@@ -258,7 +275,7 @@ bool SplitKeyPath(std::string_view path, std::vector<std::string>& names) {
   std::string cur;
   auto flush = [&] {
     if (cur.empty()) return true;
-    if (cur.size() > kMaxKeyName) return false;
+    if (cur.size() > kMaxKeyNameLength) return false;
     names.push_back(std::move(cur));
     cur.clear();
     return true;
@@ -328,6 +345,8 @@ support::Result<std::vector<RegFileSection>> ParseRegText(std::string_view text)
     } else if (!ReadQuoted(line, pos, e.value.name)) {
       return LineError(lineNo, "bad value name");
     }
+    if (e.value.name.size() > kMaxValueNameLength)
+      return LineError(lineNo, "value name longer than " + std::to_string(kMaxValueNameLength) + " characters");
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
     if (pos >= line.size() || line[pos] != '=') return LineError(lineNo, "expected '=' after the value name");
     std::string data(Trim(line.substr(pos + 1)));
@@ -351,9 +370,10 @@ std::string FormatRegText(const std::vector<const RegKey*>& keys, std::string_vi
   for (const RegKey* key : keys) {
     out += "\r\n[";
     out += rootName;
-    if (!key->path.empty()) out += "\\" + key->path;
+    std::string path = key->Path();
+    if (!path.empty()) out += "\\" + path;
     out += "]\r\n";
-    for (const auto& v : key->values) {
+    for (const auto& v : key->Values()) {
       size_t lineStart = out.size();
       if (v.name.empty()) {
         out += '@';

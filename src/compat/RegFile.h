@@ -17,9 +17,13 @@
 // Value data is kept as the raw bytes Windows would keep (REG_SZ with its
 // terminating NUL), so every value round-trips through the text form.
 #pragma once
+#include <cstdint>
+#include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "compat/RegTypes.h"
@@ -33,19 +37,53 @@ struct RegValue {
   std::string data;  // raw bytes
 };
 
-struct RegKey {
-  std::string path;  // below the hive root, spelling as created, "" for the root
-  std::vector<RegValue> values;  // in creation order
+// Windows' limits, kept here so that no hive and no import can hold more.
+constexpr size_t kMaxKeyNameLength = 255;      // one name between backslashes
+constexpr size_t kMaxKeyDepth = 512;           // names below the hive root
+constexpr size_t kMaxValueNameLength = 16383;
+// The largest REGEDIT4 file read or written: a hive file, or a file for `reg
+// import`. A larger file is not read; a change that would grow a hive past it
+// is refused.
+constexpr std::uintmax_t kMaxRegFileSize = 16u << 20;
+
+// One key of a hive: its own name, its values and its subkeys. A tree rather
+// than a table of full paths, so that finding or creating a key costs its
+// path's length and a deep key does not repeat its parents' names.
+class RegKey {
+ public:
+  RegKey(std::string name, RegKey* parent) : m_name(std::move(name)), m_parent(parent) {}
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+
+  const std::string& Name() const { return m_name; }  // spelling as created, "" for the root
+  std::string Path() const;                           // below the hive root, "" for the root
+
+  const std::list<RegValue>& Values() const { return m_values; }  // creation order
+  RegValue* FindValue(std::string_view name);
+  // A new name goes to the end; an existing one keeps its spelling and place.
+  void SetValue(std::string_view name, DWORD type, std::string data);
+  bool RemoveValue(std::string_view name);
+
+ private:
+  friend class RegHive;
+  std::string m_name;
+  RegKey* m_parent;
+  std::list<RegValue> m_values;
+  std::unordered_map<std::string, std::list<RegValue>::iterator> m_valueIndex;  // by upper-cased name
+  std::map<std::string, std::unique_ptr<RegKey>> m_children;                    // by upper-cased name
 };
 
-// Keys by path without regard to case; a key's parents always exist.
+// Keys by path without regard to case; a key's parents always exist. Every
+// operation costs at most the length of the path it is given, or the size of
+// what it returns.
 class RegHive {
  public:
   RegHive();
   RegKey* Find(std::string_view path);
   const RegKey* Find(std::string_view path) const;
-  // Creates the key and its missing parents; `created` tells whether it was new.
-  RegKey& Create(std::string_view path, bool* created = nullptr);
+  // Creates the key and its missing parents; `created` tells whether it was
+  // new. Null (nothing created) for a path beyond the limits above.
+  RegKey* Create(std::string_view path, bool* created = nullptr);
   // Removes the key; with `recursive` false only a key without subkeys.
   // Returns false when nothing was removed (missing, or has subkeys).
   bool Remove(std::string_view path, bool recursive);
@@ -54,10 +92,8 @@ class RegHive {
   // The key and everything below it, parents first.
   std::vector<const RegKey*> Subtree(std::string_view path) const;
 
-  static RegValue* FindValue(RegKey& key, std::string_view name);
-
  private:
-  std::map<std::string, RegKey> m_keys;  // by upper-cased path
+  std::unique_ptr<RegKey> m_root;  // held by pointer: children point at their parent
 };
 
 // One "[KEY]" block of a .reg file and the value lines under it.
@@ -73,7 +109,8 @@ struct RegFileSection {
   std::vector<RegFileEntry> entries;
 };
 
-// Parses REGEDIT4 text (CR LF or LF). An error names the line: "line 7: ...".
+// Parses REGEDIT4 text (CR LF or LF). An error names the line: "line 7: ...";
+// a key name or depth, or a value name, beyond the limits above is an error.
 support::Result<std::vector<RegFileSection>> ParseRegText(std::string_view text);
 
 // Writes keys as REGEDIT4 text (CR LF). `rootName` is put before each path
@@ -82,7 +119,7 @@ support::Result<std::vector<RegFileSection>> ParseRegText(std::string_view text)
 std::string FormatRegText(const std::vector<const RegKey*>& keys, std::string_view rootName);
 
 // Splits a key path into its names; empty names (doubled backslashes) are
-// dropped. Returns false for a name longer than 255 bytes.
+// dropped. Returns false for a name longer than kMaxKeyNameLength.
 bool SplitKeyPath(std::string_view path, std::vector<std::string>& names);
 std::string JoinKeyPath(std::string_view parent, std::string_view child);
 

@@ -1,127 +1,95 @@
 #include "compat/Registry.h"
 
-#include <chrono>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 
-#include "compat/NamedLock.h"
 #include "compat/PathMap.h"
+#include "compat/RegistryHives.h"
 #include "compat/posix/AtomicFile.h"
 
 namespace compat {
 
-enum class HiveId { Machine, User };
+namespace {
 
-struct HKEY__ {
-  std::uint32_t magic;
+// What a handle stands for. Handles are numbers in a process-wide table (as the
+// window, service and library layers keep theirs), never pointers to the state:
+// a closed, forged or never-issued handle is simply not in the table. Numbers
+// are not reused, so a stale handle cannot reach a key opened later.
+struct KeyRef {
   HiveId hive;
   std::string path;  // below the hive root
 };
 
-namespace {
+// The predefined roots carry Windows' own numbers.
+constexpr std::uintptr_t kClassesRoot = 0x80000000, kCurrentUser = 0x80000001, kLocalMachine = 0x80000002;
 
-constexpr std::uint32_t kMagic = 0x52454758;  // "REGX"
-HKEY__ g_classesRoot{kMagic, HiveId::Machine, "SOFTWARE\\Classes"};
-HKEY__ g_currentUser{kMagic, HiveId::User, ""};
-HKEY__ g_localMachine{kMagic, HiveId::Machine, ""};
-// Long enough for any ordinary writer; a stuck writer must not hang callers forever.
-constexpr std::chrono::seconds kWriteLockWait{30};
+std::mutex g_handlesMutex;
+std::unordered_map<std::uintptr_t, KeyRef> g_handles;
+std::uintptr_t g_nextHandle = 0x1000;
 
-bool IsPredefined(HKEY k) { return k == &g_classesRoot || k == &g_currentUser || k == &g_localMachine; }
+HKEY ToHandle(std::uintptr_t n) { return reinterpret_cast<HKEY>(n); }
+std::uintptr_t ToNumber(HKEY k) { return reinterpret_cast<std::uintptr_t>(k); }
 
-bool Valid(HKEY k) { return k && k->magic == kMagic; }
+bool IsPredefined(HKEY k) {
+  std::uintptr_t n = ToNumber(k);
+  return n == kClassesRoot || n == kCurrentUser || n == kLocalMachine;
+}
 
-const char* HiveFileName(HiveId id) { return id == HiveId::Machine ? "system.reg" : "user.reg"; }
+// A copy of what the handle stands for, or nullopt for a handle that is not
+// open. A copy, so another thread closing the handle meanwhile harms nothing.
+std::optional<KeyRef> Lookup(HKEY k) {
+  switch (ToNumber(k)) {
+    case kClassesRoot: return KeyRef{HiveId::Machine, "SOFTWARE\\Classes"};
+    case kCurrentUser: return KeyRef{HiveId::User, ""};
+    case kLocalMachine: return KeyRef{HiveId::Machine, ""};
+    default: break;
+  }
+  std::lock_guard<std::mutex> lock(g_handlesMutex);
+  auto it = g_handles.find(ToNumber(k));
+  if (it == g_handles.end()) return std::nullopt;
+  return it->second;
+}
 
-std::filesystem::path HivePath(HiveId id) { return RootDir() / HiveFileName(id); }
+HKEY OpenHandle(KeyRef ref) {
+  std::lock_guard<std::mutex> lock(g_handlesMutex);
+  std::uintptr_t n = g_nextHandle;
+  g_nextHandle += 4;  // Windows handles are multiples of four
+  g_handles.emplace(n, std::move(ref));
+  return ToHandle(n);
+}
+
+bool CloseHandle(HKEY k) {
+  std::lock_guard<std::mutex> lock(g_handlesMutex);
+  return g_handles.erase(ToNumber(k)) == 1;
+}
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// Which hive and path a full key name of a .reg file means.
-bool ResolveFileKey(std::string_view fullKey, HiveId& hive, std::string& path) {
-  auto parsed = ParseRegKeyName(fullKey);
-  if (!parsed) return false;
-  hive = parsed->first->hive;
-  path = JoinKeyPath(parsed->first->path, parsed->second);
-  return true;
-}
-
-void ApplySection(RegHive& hive, const std::string& path, const RegFileSection& sec) {
-  if (sec.remove) {
-    hive.Remove(path, true);
-    return;
-  }
-  RegKey& key = hive.Create(path);
-  for (const auto& e : sec.entries) {
-    RegValue* existing = RegHive::FindValue(key, e.value.name);
-    if (e.remove) {
-      if (existing) key.values.erase(key.values.begin() + (existing - key.values.data()));
-    } else if (existing) {
-      existing->type = e.value.type;
-      existing->data = e.value.data;
-    } else {
-      key.values.push_back(e.value);
-    }
-  }
-}
-
-support::Result<RegHive> LoadHive(HiveId id) {
-  RegHive hive;
-  std::filesystem::path file = HivePath(id);
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return hive;
-  auto text = posix::ReadWholeFile(file);
-  if (!text) return text.error();
-  auto sections = ParseRegText(*text);
-  if (!sections) return support::MakeError(support::Errc::Parse, file.string() + ": " + sections.error().message);
-  for (const auto& sec : *sections) {
-    HiveId owner;
-    std::string path;
-    if (!ResolveFileKey(sec.key, owner, path) || owner != id)
-      return support::MakeError(support::Errc::Parse,
-                                file.string() + ": line " + std::to_string(sec.line) + ": key does not belong to this hive");
-    ApplySection(hive, path, sec);
-  }
-  return hive;
-}
-
-support::Status SaveHive(HiveId id, const RegHive& hive) {
-  std::error_code ec;
-  std::filesystem::create_directories(RootDir(), ec);
-  std::vector<const RegKey*> keys;
-  for (const RegKey* k : hive.Subtree(""))
-    if (!k->path.empty() || !k->values.empty()) keys.push_back(k);
-  return posix::WriteFileAtomic(HivePath(id), FormatRegText(keys, id == HiveId::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER"));
-}
-
-std::string LockName(HiveId id) { return std::string("registry ") + HiveFileName(id); }
-
-// Read-modify-write of one hive under its lock. fn returns an error code and
-// sets `changed` when the hive must be written back.
-LONG Modify(HiveId id, const std::function<LONG(RegHive&, bool&)>& fn) {
-  NamedLock lock(LockName(id));
-  if (!lock.Lock(kWriteLockWait)) return ERROR_CANTWRITE;
-  auto hive = LoadHive(id);
-  if (!hive) return ERROR_BADDB;
-  bool changed = false;
-  LONG rc = fn(*hive, changed);
-  if (rc == ERROR_SUCCESS && changed && !SaveHive(id, *hive)) return ERROR_CANTWRITE;
-  return rc;
-}
-
 // Runs fn on a freshly read hive and the key behind the handle.
-LONG Read(HKEY key, const std::function<LONG(RegHive&, RegKey&)>& fn) {
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+LONG Read(HKEY handle, const std::function<LONG(RegHive&, RegKey&)>& fn) {
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   auto hive = LoadHive(key->hive);
   if (!hive) return ERROR_BADDB;
   RegKey* k = hive->Find(key->path);
-  if (!k) return IsPredefined(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+  if (!k) return IsPredefined(handle) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
   return fn(*hive, *k);
 }
 
 std::string ValueName(const char* name) { return name ? name : ""; }
+
+// The path of `names` below `base`, built in one pass.
+std::string Below(std::string base, const std::vector<std::string>& names) {
+  for (const auto& n : names) {
+    if (!base.empty()) base += '\\';
+    base += n;
+  }
+  return base;
+}
 
 LONG CopyOut(const std::string& data, BYTE* out, DWORD* cb) {
   if (out && !cb) return ERROR_INVALID_PARAMETER;
@@ -146,91 +114,95 @@ LONG CopyName(const std::string& n, char* out, DWORD* cch) {
 
 }  // namespace
 
-HKEY const HKEY_CLASSES_ROOT = &g_classesRoot;
-HKEY const HKEY_CURRENT_USER = &g_currentUser;
-HKEY const HKEY_LOCAL_MACHINE = &g_localMachine;
+// Which hive and path a full key name of a .reg file means.
+bool ResolveFileKey(std::string_view fullKey, HiveId& hive, std::string& path) {
+  auto parsed = ParseRegKeyName(fullKey);
+  if (!parsed) return false;
+  std::optional<KeyRef> root = Lookup(parsed->first);
+  hive = root->hive;
+  path = JoinKeyPath(root->path, parsed->second);
+  return true;
+}
 
-LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM, HKEY* result) {
+HKEY const HKEY_CLASSES_ROOT = ToHandle(kClassesRoot);
+HKEY const HKEY_CURRENT_USER = ToHandle(kCurrentUser);
+HKEY const HKEY_LOCAL_MACHINE = ToHandle(kLocalMachine);
+
+LONG RegOpenKeyEx(HKEY handle, const char* subKey, DWORD, REGSAM, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   std::vector<std::string> names;
   if (!SplitKeyPath(subKey ? subKey : "", names)) return ERROR_INVALID_PARAMETER;
   std::string stored;
-  LONG rc = Read(key, [&](RegHive& hive, RegKey& base) {
-    std::string path = base.path;
-    for (const auto& n : names) path = JoinKeyPath(path, n);
-    RegKey* k = hive.Find(path);
+  LONG rc = Read(handle, [&](RegHive& hive, RegKey& base) {
+    RegKey* k = hive.Find(JoinKeyPath(base.Path(), subKey ? subKey : ""));
     if (!k) return ERROR_FILE_NOT_FOUND;
-    stored = k->path;
+    stored = k->Path();
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
-  *result = new HKEY__{kMagic, key->hive, stored};
+  *result = OpenHandle(KeyRef{key->hive, stored});
   return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM, const void*, HKEY* result,
+LONG RegCreateKeyEx(HKEY handle, const char* subKey, DWORD, char*, DWORD, REGSAM, const void*, HKEY* result,
                     DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   std::vector<std::string> names;
   if (!subKey || !SplitKeyPath(subKey, names) || HasLineBreak(subKey)) return ERROR_INVALID_PARAMETER;
   std::string stored;
   bool created = false;
   LONG rc = Modify(key->hive, [&](RegHive& hive, bool& changed) {
-    if (!hive.Find(key->path) && !IsPredefined(key)) return ERROR_KEY_DELETED;
-    std::string path = key->path;
-    for (const auto& n : names) path = JoinKeyPath(path, n);
-    RegKey& k = hive.Create(path, &created);
-    stored = k.path;
+    if (!hive.Find(key->path) && !IsPredefined(handle)) return ERROR_KEY_DELETED;
+    RegKey* k = hive.Create(JoinKeyPath(key->path, subKey), &created);
+    if (!k) return ERROR_INVALID_PARAMETER;  // deeper than kMaxKeyDepth
+    stored = k->Path();
     changed = created;
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *result = new HKEY__{kMagic, key->hive, stored};
+  *result = OpenHandle(KeyRef{key->hive, stored});
   return ERROR_SUCCESS;
 }
 
 LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* cbData) {
   return Read(key, [&](RegHive&, RegKey& k) {
-    RegValue* v = RegHive::FindValue(k, ValueName(valueName));
+    RegValue* v = k.FindValue(ValueName(valueName));
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (type) *type = v->type;
     return CopyOut(v->data, data, cbData);
   });
 }
 
-LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+LONG RegSetValueEx(HKEY handle, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   std::string name = ValueName(valueName);
-  if (HasLineBreak(name) || (!data && cbData)) return ERROR_INVALID_PARAMETER;
+  if (HasLineBreak(name) || name.size() > kMaxValueNameLength || (!data && cbData)) return ERROR_INVALID_PARAMETER;
   std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
   return Modify(key->hive, [&](RegHive& hive, bool& changed) {
     RegKey* k = hive.Find(key->path);
-    if (!k && IsPredefined(key)) k = &hive.Create(key->path);
+    if (!k && IsPredefined(handle)) k = hive.Create(key->path);
     if (!k) return ERROR_KEY_DELETED;
-    if (RegValue* v = RegHive::FindValue(*k, name)) {
-      v->type = type;
-      v->data = std::move(bytes);
-    } else {
-      k->values.push_back(RegValue{name, type, std::move(bytes)});
-    }
+    k->SetValue(name, type, std::move(bytes));
     changed = true;
     return ERROR_SUCCESS;
   });
 }
 
-LONG RegDeleteValue(HKEY key, const char* valueName) {
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+LONG RegDeleteValue(HKEY handle, const char* valueName) {
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   return Modify(key->hive, [&](RegHive& hive, bool& changed) {
     RegKey* k = hive.Find(key->path);
-    if (!k) return IsPredefined(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    RegValue* v = RegHive::FindValue(*k, ValueName(valueName));
-    if (!v) return ERROR_FILE_NOT_FOUND;
-    k->values.erase(k->values.begin() + (v - k->values.data()));
+    if (!k) return IsPredefined(handle) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    if (!k->RemoveValue(ValueName(valueName))) return ERROR_FILE_NOT_FOUND;
     changed = true;
     return ERROR_SUCCESS;
   });
@@ -238,15 +210,15 @@ LONG RegDeleteValue(HKEY key, const char* valueName) {
 
 namespace {
 
-LONG DeleteKey(HKEY key, const char* subKey, bool recursive) {
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
+LONG DeleteKey(HKEY handle, const char* subKey, bool recursive) {
+  std::optional<KeyRef> key = Lookup(handle);
+  if (!key) return ERROR_INVALID_HANDLE;
   std::vector<std::string> names;
   if (!SplitKeyPath(subKey ? subKey : "", names)) return ERROR_INVALID_PARAMETER;
   if (names.empty() && !recursive) return ERROR_INVALID_PARAMETER;
   return Modify(key->hive, [&](RegHive& hive, bool& changed) {
-    std::string path = key->path;
-    for (const auto& n : names) path = JoinKeyPath(path, n);
-    if (path.empty() || (IsPredefined(key) && names.empty())) return ERROR_ACCESS_DENIED;  // a root stays
+    std::string path = Below(key->path, names);
+    if (path.empty() || (IsPredefined(handle) && names.empty())) return ERROR_ACCESS_DENIED;  // a root stays
     if (!hive.Find(path)) return ERROR_FILE_NOT_FOUND;
     if (!hive.Remove(path, recursive)) return ERROR_ACCESS_DENIED;
     changed = true;
@@ -261,18 +233,16 @@ LONG RegDeleteTree(HKEY key, const char* subKey) { return DeleteKey(key, subKey,
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD*, char*, DWORD*, void*) {
   return Read(key, [&](RegHive& hive, RegKey& k) {
-    auto children = hive.Children(k.path);
+    auto children = hive.Children(k.Path());
     if (index >= children.size()) return ERROR_NO_MORE_ITEMS;
-    const std::string& full = children[index]->path;
-    size_t cut = full.rfind('\\');
-    return CopyName(cut == std::string::npos ? full : full.substr(cut + 1), name, cchName);
+    return CopyName(children[index]->Name(), name, cchName);
   });
 }
 
 LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD*, DWORD* type, BYTE* data, DWORD* cbData) {
   return Read(key, [&](RegHive&, RegKey& k) {
-    if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
-    const RegValue& v = k.values[index];
+    if (index >= k.Values().size()) return ERROR_NO_MORE_ITEMS;
+    const RegValue& v = *std::next(k.Values().begin(), index);
     if (LONG rc = CopyName(v.name, name, cchName); rc != ERROR_SUCCESS) return rc;
     if (type) *type = v.type;
     return CopyOut(v.data, data, cbData);
@@ -280,12 +250,8 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD*, DWO
 }
 
 LONG RegCloseKey(HKEY key) {
-  if (!Valid(key)) return ERROR_INVALID_HANDLE;
-  if (!IsPredefined(key)) {
-    key->magic = 0;
-    delete key;
-  }
-  return ERROR_SUCCESS;
+  if (IsPredefined(key)) return ERROR_SUCCESS;
+  return CloseHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 // ---- operator's tools -----------------------------------------------------------
@@ -314,26 +280,23 @@ std::string RegRootName(HKEY root) {
   return "HKEY_LOCAL_MACHINE";
 }
 
-support::Result<RegKeySnapshot> RegReadKey(HKEY root, std::string_view subKey) {
-  if (!Valid(root)) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
+support::Result<RegKeySnapshot> RegReadKey(HKEY rootHandle, std::string_view subKey) {
+  std::optional<KeyRef> root = Lookup(rootHandle);
+  if (!root) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
   auto hive = LoadHive(root->hive);
   if (!hive) return hive.error();
   std::vector<std::string> names;
   if (!SplitKeyPath(subKey, names)) return support::MakeError(support::Errc::InvalidArgument, "key name too long");
-  std::string path = root->path;
-  for (const auto& n : names) path = JoinKeyPath(path, n);
+  std::string path = Below(root->path, names);
   const RegKey* k = hive->Find(path);
   if (!k) return support::MakeError(support::Errc::NotFound, "the registry key was not found");
-  RegKeySnapshot snap{k->path, k->values, {}};
-  for (const RegKey* child : hive->Children(path)) {
-    size_t cut = child->path.rfind('\\');
-    snap.subkeys.push_back(cut == std::string::npos ? child->path : child->path.substr(cut + 1));
-  }
+  RegKeySnapshot snap{k->Path(), {k->Values().begin(), k->Values().end()}, {}};
+  for (const RegKey* child : hive->Children(path)) snap.subkeys.push_back(child->Name());
   return snap;
 }
 
 support::Status RegImportFile(const std::filesystem::path& file) {
-  auto text = posix::ReadWholeFile(file);
+  auto text = posix::ReadWholeFile(file, kMaxRegFileSize);
   if (!text) return text.error();
   auto sections = ParseRegText(*text);
   if (!sections) return support::MakeError(support::Errc::Parse, file.string() + ": " + sections.error().message);
@@ -349,41 +312,57 @@ support::Status RegImportFile(const std::filesystem::path& file) {
       return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(sec.line) +
                                                          ": unknown registry root in '" + sec.key + "'");
     std::vector<std::string> names;
-    if (!SplitKeyPath(p.path, names) || HasLineBreak(p.path))
-      return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(sec.line) + ": key name too long");
+    if (!SplitKeyPath(p.path, names) || names.size() > kMaxKeyDepth || HasLineBreak(p.path))
+      return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(sec.line) + ": " + KeyLimitsText());
     plan.push_back(std::move(p));
   }
-  for (HiveId id : {HiveId::Machine, HiveId::User}) {
-    LONG rc = Modify(id, [&](RegHive& hive, bool& changed) {
-      for (const auto& p : plan) {
-        if (p.hive != id) continue;
-        ApplySection(hive, p.path, *p.sec);
-        changed = true;
+  std::vector<HiveId> hives;
+  for (HiveId id : {HiveId::Machine, HiveId::User})
+    for (const auto& p : plan)
+      if (p.hive == id) {
+        hives.push_back(id);
+        break;
       }
-      return ERROR_SUCCESS;
-    });
-    if (rc == ERROR_BADDB) return RegHiveStatus(id == HiveId::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
-    if (rc != ERROR_SUCCESS)
-      return support::MakeError(support::Errc::Io, std::string("cannot write ") + HiveFileName(id));
-  }
-  return {};
+  int badLine = 0;
+  std::string why;
+  LONG rc = ModifyHives(hives, [&](std::vector<HiveEdit>& edits) {
+    for (auto& edit : edits)
+      for (const auto& p : plan) {
+        if (p.hive != edit.id) continue;
+        if (!ApplySection(edit.hive, p.path, *p.sec)) {
+          badLine = p.sec->line;
+          return ERROR_INVALID_PARAMETER;
+        }
+        edit.changed = true;
+      }
+    return ERROR_SUCCESS;
+  }, &why);
+  if (rc == ERROR_SUCCESS) return {};
+  if (!why.empty()) return support::MakeError(support::Errc::Io, why + "; no hive was changed", EFBIG);
+  if (badLine)
+    return support::MakeError(support::Errc::Parse, file.string() + ": line " + std::to_string(badLine) + ": " + KeyLimitsText());
+  if (rc == ERROR_BADDB)
+    for (HiveId id : hives)
+      if (auto st = RegHiveStatus(id == HiveId::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER); !st) return st;
+  return support::MakeError(support::Errc::Io, "cannot write the registry; no hive was changed");
 }
 
-support::Status RegExportKey(HKEY root, std::string_view subKey, const std::filesystem::path& file) {
-  if (!Valid(root)) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
+support::Status RegExportKey(HKEY rootHandle, std::string_view subKey, const std::filesystem::path& file) {
+  std::optional<KeyRef> root = Lookup(rootHandle);
+  if (!root) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
   auto hive = LoadHive(root->hive);
   if (!hive) return hive.error();
   std::vector<std::string> names;
   if (!SplitKeyPath(subKey, names)) return support::MakeError(support::Errc::InvalidArgument, "key name too long");
-  std::string path = root->path;
-  for (const auto& n : names) path = JoinKeyPath(path, n);
+  std::string path = Below(root->path, names);
   if (!hive->Find(path)) return support::MakeError(support::Errc::NotFound, "the registry key was not found");
   std::string rootName = root->hive == HiveId::Machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
   return posix::WriteFileAtomic(file, FormatRegText(hive->Subtree(path), rootName));
 }
 
-support::Status RegHiveStatus(HKEY root) {
-  if (!Valid(root)) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
+support::Status RegHiveStatus(HKEY rootHandle) {
+  std::optional<KeyRef> root = Lookup(rootHandle);
+  if (!root) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");
   auto hive = LoadHive(root->hive);
   if (!hive) return hive.error();
   return {};

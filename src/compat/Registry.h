@@ -12,6 +12,10 @@
 // Names and data are CP1252. Key and value names are found without regard to
 // case and keep the spelling they were created with. There is one view: the
 // WOW64 flags are accepted and change nothing. Access rights are not enforced.
+//
+// An HKEY is a number in a process-wide table, not a pointer: a handle that was
+// closed, or never issued, makes every call answer ERROR_INVALID_HANDLE, and a
+// closed handle's number is never handed out again.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -37,7 +41,8 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, REGSAM sam, HKEY*
 
 // Opens or creates a key with its missing parents. disposition (optional)
 // gets REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. ERROR_INVALID_PARAMETER
-// for an empty subKey, a name over 255 bytes or one with a line break.
+// for an empty subKey, a name over 255 bytes, one with a line break, or a key
+// deeper than 512 levels below the hive root (limits: RegFile.h).
 LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* cls, DWORD options, REGSAM sam,
                     const void* security, HKEY* result, DWORD* disposition);
 
@@ -47,7 +52,8 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* cls, DWO
 // as stored (REG_SZ written by this registry ends with its NUL).
 LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* cbData);
 
-// Stores cbData bytes as given (callers include the NUL of a string).
+// Stores cbData bytes as given (callers include the NUL of a string). A value
+// name over 16,383 characters is ERROR_INVALID_PARAMETER.
 LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD cbData);
 
 LONG RegDeleteValue(HKEY key, const char* valueName);
@@ -83,8 +89,11 @@ struct RegKeySnapshot {
 };
 support::Result<RegKeySnapshot> RegReadKey(HKEY root, std::string_view subKey);
 
-// Applies a REGEDIT4 file (keys of HKLM, HKCU, HKCR). A file that does not
-// parse changes nothing; the error names its line.
+// Applies a REGEDIT4 file (keys of HKLM, HKCU, HKCR) as one change: both
+// hives are read, changed and written under their locks, and when writing the
+// second fails the first gets its old bytes back. A file that does not parse,
+// or names a key or value beyond the limits, changes nothing; the error names
+// its line.
 support::Status RegImportFile(const std::filesystem::path& file);
 // Writes the key and everything below it as a REGEDIT4 file.
 support::Status RegExportKey(HKEY root, std::string_view subKey, const std::filesystem::path& file);

@@ -1,10 +1,18 @@
 #include "compat/Registry.h"
 
+#include <cstring>
 #include <thread>
 
 #include "testkit/TestRoot.h"
 
 using namespace compat;
+
+// depth times `name`, joined by backslashes
+std::string Chain(size_t depth, const std::string& name) {
+  std::string path;
+  for (size_t i = 0; i < depth; ++i) path += (i ? "\\" : "") + name;
+  return path;
+}
 
 class RegistryTest : public testkit::TestRoot {
  protected:
@@ -193,4 +201,170 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   auto snap = RegReadKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Race");
   ASSERT_TRUE(snap.ok());
   EXPECT_EQ(snap->values.size(), static_cast<size_t>(kThreads * kEach));
+}
+
+TEST_F(RegistryTest, ClosedAndForgedHandlesAreUnknownNotDereferenced) {
+  HKEY open = Create(HKEY_CURRENT_USER, "SOFTWARE\\Handles");
+  HKEY closed = Create(HKEY_CURRENT_USER, "SOFTWARE\\Handles\\Old");
+  ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+  HKEY reopened = Create(HKEY_CURRENT_USER, "SOFTWARE\\Handles\\New");
+  EXPECT_NE(reopened, closed) << "a closed handle's number must not be handed out again";
+
+  struct Case {
+    const char* what;
+    HKEY key;
+  } const cases[] = {
+      {"closed", closed},
+      {"null", nullptr},
+      {"never issued", reinterpret_cast<HKEY>(std::uintptr_t{0x7fff0010})},
+      {"odd pointer", reinterpret_cast<HKEY>(std::uintptr_t{0x1})},
+  };
+  BYTE data[8];
+  DWORD size = sizeof data;
+  char name[8];
+  DWORD cch = sizeof name;
+  HKEY out = nullptr;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RegQueryValueEx(c.key, "v", nullptr, nullptr, data, &size), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegSetValueEx(c.key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegOpenKeyEx(c.key, "", 0, KEY_READ, &out), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCreateKeyEx(c.key, "x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out, nullptr), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegEnumKeyEx(c.key, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegDeleteTree(c.key, "x"), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(c.key), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(RegReadKey(c.key, "").ok());
+  }
+  // the handles still open are untouched by all of this
+  Set(reopened, "v", REG_SZ, std::string("2\0", 2));
+  EXPECT_EQ(Get(HKEY_CURRENT_USER, "SOFTWARE\\Handles\\New", "v"), std::string("2\0", 2));
+  EXPECT_EQ(RegCloseKey(open), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(reopened), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS) << "closing a root is allowed and harmless";
+  EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, KeysAndNamesAreLimitedAsOnWindows) {
+  struct Case {
+    const char* what;
+    std::string subKey;
+    LONG expected;
+  } const keys[] = {
+      {"name of 255", std::string(255, 'n'), ERROR_SUCCESS},
+      {"name of 256", std::string(256, 'n'), ERROR_INVALID_PARAMETER},
+      {"512 levels", Chain(512, "d"), ERROR_SUCCESS},
+      {"513 levels", Chain(513, "d"), ERROR_INVALID_PARAMETER},
+      {"511 below Classes (513 in the hive)", "SOFTWARE\\Classes\\" + Chain(511, "c"), ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& c : keys) {
+    SCOPED_TRACE(c.what);
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, c.subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              c.expected);
+    if (k) RegCloseKey(k);
+  }
+  HKEY deep = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, Chain(511, "d").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deep, nullptr),
+            ERROR_SUCCESS);
+  HKEY tooDeep = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(deep, "d\\e", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &tooDeep, nullptr), ERROR_INVALID_PARAMETER)
+      << "the depth counts from the hive root, not from the handle";
+  EXPECT_EQ(RegSetValueEx(deep, std::string(16383, 'v').c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(deep, std::string(16384, 'v').c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2),
+            ERROR_INVALID_PARAMETER);
+  RegCloseKey(deep);
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, Chain(512, "d").c_str(), ""), "<no value>") << "the deepest allowed key reads back";
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, Chain(511, "d").c_str(), std::string(16383, 'v').c_str()), std::string("1\0", 2));
+}
+
+TEST_F(RegistryTest, FilesBeyondTheLimitsAreRefusedByLine) {
+  const std::string deep = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + Chain(5000, "a") + "]\n\"v\"=\"1\"\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* where;
+  } const cases[] = {
+      {"5000 levels", deep, "line 3"},
+      {"name of 256", "REGEDIT4\n[HKCU\\" + std::string(256, 'k') + "]\n", "line 2"},
+      {"value name of 16384", "REGEDIT4\n[HKCU\\K]\n\"" + std::string(16384, 'v') + "\"=\"1\"\n", "line 3"},
+  };
+  const std::string before = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Kept]\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Root() / "user.reg");
+    auto file = Root() / "in.reg";
+    testkit::WriteFileBytes(file, c.text);
+    auto st = RegImportFile(file);
+    ASSERT_FALSE(st.ok());
+    EXPECT_NE(st.error().message.find(c.where), std::string::npos) << st.error().message;
+    EXPECT_FALSE(std::filesystem::exists(Root() / "system.reg"));
+
+    // the same text as a hive: the hive answers ERROR_BADDB and stays as it is
+    std::string hive = c.text;
+    for (const char* root : {"HKEY_LOCAL_MACHINE", "HKCU"})
+      if (size_t at = hive.find(root); at != std::string::npos) hive.replace(at, std::strlen(root), "HKEY_CURRENT_USER");
+    testkit::WriteFileBytes(Root() / "user.reg", hive);
+    HKEY k = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "", 0, KEY_READ, &k), ERROR_BADDB);
+    auto status = RegHiveStatus(HKEY_CURRENT_USER);
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.error().message.find(c.where), std::string::npos) << status.error().message;
+    EXPECT_EQ(testkit::ReadFileBytes(Root() / "user.reg"), hive);
+  }
+}
+
+TEST_F(RegistryTest, AnImportThatFailsOnOneHiveChangesNeither) {
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Before"));
+  const std::string machineBefore = testkit::ReadFileBytes(Root() / "system.reg");
+  auto file = Root() / "in.reg";
+  testkit::WriteFileBytes(file, "REGEDIT4\n[HKLM\\SOFTWARE\\New]\n\"v\"=\"1\"\n[-HKLM\\SOFTWARE\\Before]\n[HKCU\\S]\n\"w\"=\"2\"\n");
+
+  // the second hive cannot be read
+  const std::string badUser = "REGEDIT4\r\n[HKEY_CURRENT_USER\\X]\r\n\"b\"=dword:xyz\r\n";
+  testkit::WriteFileBytes(Root() / "user.reg", badUser);
+  auto st = RegImportFile(file);
+  ASSERT_FALSE(st.ok());
+  EXPECT_NE(st.error().message.find("user.reg"), std::string::npos) << st.error().message;
+  EXPECT_EQ(testkit::ReadFileBytes(Root() / "system.reg"), machineBefore);
+  EXPECT_EQ(testkit::ReadFileBytes(Root() / "user.reg"), badUser);
+
+  // the second hive cannot be written: the first one gets its old bytes back
+  std::filesystem::remove(Root() / "user.reg");
+  std::filesystem::create_symlink(Root() / "no-such-dir" / "user.reg", Root() / "user.reg");
+  ASSERT_FALSE(RegImportFile(file).ok());
+  EXPECT_EQ(testkit::ReadFileBytes(Root() / "system.reg"), machineBefore);
+  EXPECT_FALSE(std::filesystem::exists(Root() / "no-such-dir"));
+
+  std::filesystem::remove(Root() / "user.reg");
+  ASSERT_TRUE(RegImportFile(file).ok());
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", "v"), std::string("1\0", 2));
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "SOFTWARE\\Before", ""), "<no key>");
+  EXPECT_EQ(Get(HKEY_CURRENT_USER, "S", "w"), std::string("2\0", 2));
+}
+
+TEST_F(RegistryTest, HivesAndImportFilesOverTheSizeLimitAreRefused) {
+  const std::string padded = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"v\"=\"1\"\r\n;" + std::string(kMaxRegFileSize, 'x');
+  testkit::WriteFileBytes(Root() / "user.reg", padded);
+  HKEY k = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "K", 0, KEY_READ, &k), ERROR_BADDB);
+  auto status = RegHiveStatus(HKEY_CURRENT_USER);
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.error().message.find("limit"), std::string::npos) << status.error().message;
+  std::filesystem::remove(Root() / "user.reg");
+
+  auto file = Root() / "in.reg";
+  testkit::WriteFileBytes(file, padded);
+  auto st = RegImportFile(file);
+  ASSERT_FALSE(st.ok());
+  EXPECT_NE(st.error().message.find("limit"), std::string::npos) << st.error().message;
+  EXPECT_FALSE(std::filesystem::exists(Root() / "user.reg"));
+
+  // a value whose hex text would take the hive past the limit
+  k = Create(HKEY_CURRENT_USER, "K");
+  const std::string before = testkit::ReadFileBytes(Root() / "user.reg");
+  const std::string big(kMaxRegFileSize / 3 + 1, '\x5a');
+  EXPECT_EQ(RegSetValueEx(k, "big", 0, REG_BINARY, reinterpret_cast<const BYTE*>(big.data()), static_cast<DWORD>(big.size())),
+            ERROR_CANTWRITE);
+  EXPECT_EQ(testkit::ReadFileBytes(Root() / "user.reg"), before);
+  RegCloseKey(k);
 }

@@ -8,8 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace compat::posix {
 namespace {
@@ -34,15 +32,51 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+support::Error TooLarge(const std::filesystem::path& p, std::uintmax_t size, std::uintmax_t maxBytes) {
+  return support::MakeError(support::Errc::Io,
+                            p.string() + ": " + std::to_string(size) + " bytes, more than the limit of " +
+                                std::to_string(maxBytes) + " bytes for this kind of file",
+                            EFBIG);
+}
+
 }  // namespace
 
-support::Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return support::MakeError(support::Errc::NotFound, "cannot open " + path.string(), errno);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return support::MakeError(support::Errc::Io, "cannot read " + path.string(), errno);
-  return ss.str();
+support::Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return support::MakeError(support::Errc::NotFound, "cannot open " + path.string(), errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return IoError("cannot read", path, err);
+  }
+  auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (size > maxBytes) {
+    ::close(fd);
+    return TooLarge(path, size, maxBytes);
+  }
+  std::string out;
+  out.resize(static_cast<size_t>(size) + 1);  // one byte more shows the end without growing
+  size_t done = 0;
+  for (;;) {  // to the end as it is now: the file may have grown or shrunk since fstat
+    if (done == out.size()) out.resize(done + std::max<size_t>(4096, done / 2));
+    ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return IoError("cannot read", path, err);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+    if (done > maxBytes) {
+      ::close(fd);
+      return TooLarge(path, done, maxBytes);
+    }
+  }
+  ::close(fd);
+  out.resize(done);
+  return out;
 }
 
 support::Status WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes, SyncToDisk sync) {

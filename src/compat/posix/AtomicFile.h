@@ -7,6 +7,7 @@
 // it is then, whoever else appends; callers that need whole records kept
 // apart across processes hold a lock around it (see host/TraceFile.h).
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,8 +16,13 @@
 
 namespace compat::posix {
 
-// The file's bytes; NotFound when it cannot be opened, Io when reading fails.
-support::Result<std::string> ReadWholeFile(const std::filesystem::path& path);
+constexpr std::uintmax_t kNoSizeLimit = UINTMAX_MAX;
+
+// The file's bytes, read into one string of the file's size; NotFound when it
+// cannot be opened, Io when reading fails, Io with osError EFBIG (and the size
+// and limit in the message) when it holds more than maxBytes: such a file is
+// not read at all.
+support::Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes = kNoSizeLimit);
 
 enum class SyncToDisk { Yes, No };
 
