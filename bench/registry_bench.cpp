@@ -17,6 +17,7 @@
 #include <string>
 
 #include "compat/Registry.h"
+#include "BenchRoot.h"
 #include "compat/Services.h"
 #include "compat/posix/AtomicFile.h"
 
@@ -25,30 +26,15 @@ using namespace compat;
 
 namespace {
 
-struct Fixture {
-  fs::path root = fs::temp_directory_path() / ("moxbench-registry-" + std::to_string(::getpid()));
-  std::unique_ptr<ScopedServices> scope;
-  Fixture() {
-    Services services = CurrentServices();
-    services.root = root;
-    scope = std::make_unique<ScopedServices>(services);
-    fs::create_directories(root);
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
-
-Fixture& F() {
-  static Fixture f;
-  return f;
+benchkit::TempRoot& F() {
+  static benchkit::TempRoot root("registry");
+  return root;
 }
 
 // Writes the hive, then times opening `key` and reading its value "v".
 void TimeRead(benchmark::State& state, const std::string& hiveText, const std::string& key, const char* value) {
   F();
-  if (!posix::WriteFileAtomic(F().root / "system.reg", hiveText)) return state.SkipWithError("cannot write the hive");
+  if (!posix::WriteFileAtomic(F().path() / "system.reg", hiveText)) return state.SkipWithError("cannot write the hive");
   for (auto _ : state) {
     HKEY k = nullptr;
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
