@@ -8,10 +8,8 @@
 #include <filesystem>
 
 #include "compat/InstallDirs.h"
-#include "compat/PathMap.h"
 #include "compat/RootSetup.h"
-#include "compat/posix/AtomicFile.h"
-#include "host/Paths.h"
+#include "host/ReadOnlyData.h"
 #include "labinvoice/LabRechSchema.h"
 
 namespace labinvoice {
@@ -24,14 +22,10 @@ support::Status InstallPublishedSchemas(const compat::RootSetupOptions&) {
   std::error_code ec;
   if (!fs::is_directory(source, ec))
     return support::MakeError(support::Errc::NotFound, "published lab invoice schemas not found: " + source.string());
-  const fs::path target = compat::MapPath(GetMoxDataROPath() + kSchemaOrdner);
-  fs::create_directories(target, ec);
-  if (ec) return support::MakeError(support::Errc::Io, "cannot make " + target.string() + ": " + ec.message());
   for (const auto& entry : fs::directory_iterator(source, ec)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".xsd") continue;
-    auto bytes = compat::posix::ReadWholeFile(entry.path());
-    if (!bytes) return bytes.error();
-    if (auto st = compat::posix::WriteFileAtomic(target / entry.path().filename(), *bytes); !st) return st;
+    const std::string name = entry.path().filename().string();
+    if (auto st = host::InstallReadOnlyFile(entry.path(), kSchemaOrdner + name); !st) return st;
   }
   if (ec) return support::MakeError(support::Errc::Io, "cannot list " + source.string() + ": " + ec.message());
   return {};

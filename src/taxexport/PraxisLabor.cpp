@@ -90,12 +90,12 @@ bool SchreibeLabor(CGDPDUTable& rechnungen, CGDPDUTable& positionen, ExportLauf&
     if (!lauf.ImZeitraum(r.m_Laborlieferdatum)) continue;
     const std::string datei = d.pfad.substr(GetMoxDataPath().size());
     const bool praxis = d.teile[3] == "M" || d.teile[3] == "m";
-    if (!rechnungen.WriteLine({datei, praxis ? "Praxislabor" : "Fremdlabor", d.teile[0], d.teile[1], d.teile[2],
-                               r.m_Auftragsnummer, r.m_Laborname, r.m_LaborID, r.m_Laborrechnungsnummer,
-                               r.m_Laborlieferdatum, Betrag(r.m_Gesamtbetrag_netto),
-                               Betrag(r.m_Mehrwertsteuer_gesamt), Betrag(r.m_Gesamtbetrag_brutto)}))
-      return lauf.Fehler(rechnungen.GetError());
-    lauf.Geschrieben(rechnungen, d.teile[0]);
+    if (!lauf.Zeile(rechnungen, d.teile[0],
+                    {datei, praxis ? "Praxislabor" : "Fremdlabor", d.teile[0], d.teile[1], d.teile[2],
+                     r.m_Auftragsnummer, r.m_Laborname, r.m_LaborID, r.m_Laborrechnungsnummer, r.m_Laborlieferdatum,
+                     Betrag(r.m_Gesamtbetrag_netto), Betrag(r.m_Mehrwertsteuer_gesamt),
+                     Betrag(r.m_Gesamtbetrag_brutto)}))
+      return false;
     const bool immer1000 = r.Immer1000();
     long posNr = 0;
     for (const auto& gruppe : r.m_MWSTGruppen) {
@@ -104,12 +104,11 @@ bool SchreibeLabor(CGDPDUTable& rechnungen, CGDPDUTable& positionen, ExportLauf&
         if (!labinvoice::PositionBetrag(pos, immer1000, betrag))
           return lauf.Fehler("Laborrechnung " + d.pfad + ": Betrag einer Position nicht darstellbar");
         const bool anzahl = labinvoice::MengeIstAnzahl(pos, immer1000);
-        if (!positionen.WriteLine({datei, std::to_string(++posNr), Betrag(std::int64_t{gruppe.m_Mehrwertsteuersatz} * 10),
-                                   pos.Art(), pos.m_Nummer, pos.m_Beschreibung, Betrag(pos.m_Einzelpreis),
-                                   std::to_string(pos.m_Menge), anzahl ? "St\xFC" "ck" : "1/1000 St\xFC" "ck",
-                                   Betrag(betrag)}))
-          return lauf.Fehler(positionen.GetError());
-        if (lauf.zeile) lauf.zeile(positionen);
+        if (!lauf.Zeile(positionen, {},
+                        {datei, std::to_string(++posNr), Betrag(std::int64_t{gruppe.m_Mehrwertsteuersatz} * 10),
+                         pos.Art(), pos.m_Nummer, pos.m_Beschreibung, Betrag(pos.m_Einzelpreis),
+                         std::to_string(pos.m_Menge), anzahl ? "St\xFC" "ck" : "1/1000 St\xFC" "ck", Betrag(betrag)}))
+          return false;
       }
     }
   }

@@ -18,9 +18,11 @@ bool ExportLauf::ImZeitraum(const std::string& datum) {
   return true;
 }
 
-void ExportLauf::Geschrieben(const CGDPDUTable& tabelle, const std::string& patNr) {
+bool ExportLauf::Zeile(CGDPDUTable& tabelle, const std::string& patNr, std::initializer_list<std::string_view> werte) {
+  if (!tabelle.WriteLine(werte)) return Fehler(tabelle.GetError());
   if (!patNr.empty()) patienten.insert(patNr);
   if (zeile) zeile(tabelle);
+  return true;
 }
 
 bool ExportLauf::Fehler(std::string text) {
@@ -97,13 +99,9 @@ bool SchreibeBehandlungen(CGDPDUTable& t, ExportLauf& lauf) {
   CZBeh beh(dbDatabaseRO);
   return JederSatz(beh, "Behandlungen", lauf, [&] {
     if (!lauf.ImZeitraum(beh.m_Datum)) return true;
-    const std::string anzahl = std::to_string(beh.m_Anzahl);
-    const std::string betrag = Betrag(beh.m_Betrag.Cents());
-    if (!t.WriteLine({beh.m_PatNr, beh.m_Datum, beh.m_LfdNr, beh.m_Zahn, beh.m_Leistung, anzahl, beh.m_LebId,
-                      beh.m_Text, betrag, beh.m_Betrag.IsEuro() ? "EUR" : "DM"}))
-      return lauf.Fehler(t.GetError());
-    lauf.Geschrieben(t, beh.m_PatNr);
-    return true;
+    return lauf.Zeile(t, beh.m_PatNr,
+                      {beh.m_PatNr, beh.m_Datum, beh.m_LfdNr, beh.m_Zahn, beh.m_Leistung, std::to_string(beh.m_Anzahl),
+                       beh.m_LebId, beh.m_Text, Betrag(beh.m_Betrag.Cents()), beh.m_Betrag.IsEuro() ? "EUR" : "DM"});
   });
 }
 
@@ -111,11 +109,9 @@ bool SchreibeArchiv(CGDPDUTable& t, ExportLauf& lauf) {
   CZArchiv a(dbDatabaseRO);
   return JederSatz(a, "Archiv", lauf, [&] {
     if (!lauf.ImZeitraum(a.m_Datum)) return true;
-    if (!t.WriteLine({a.m_PatNr, a.m_LfdNr, a.m_Datum, a.m_ArchivId, a.m_Referenz, a.m_TypNr, a.m_Beschreibung,
-                      a.m_Dateiname, a.m_Text1, a.m_Text2}))
-      return lauf.Fehler(t.GetError());
-    lauf.Geschrieben(t, a.m_PatNr);
-    return true;
+    return lauf.Zeile(t, a.m_PatNr,
+                      {a.m_PatNr, a.m_LfdNr, a.m_Datum, a.m_ArchivId, a.m_Referenz, a.m_TypNr, a.m_Beschreibung,
+                       a.m_Dateiname, a.m_Text1, a.m_Text2});
   });
 }
 
@@ -123,11 +119,9 @@ bool SchreibePatienten(CGDPDUTable& t, ExportLauf& lauf) {
   CZPatAdr p(dbDatabaseRO);
   return JederSatz(p, "Patienten", lauf, [&] {
     if (!lauf.patienten.contains(p.m_PatNr)) return true;
-    if (!t.WriteLine({p.m_PatNr, p.m_Name, p.m_Vorname, p.m_GebDatum, p.m_Strasse, p.m_PLZ, p.m_Ort, p.m_Aufnahme,
-                      p.m_MdId}))
-      return lauf.Fehler(t.GetError());
-    if (lauf.zeile) lauf.zeile(t);
-    return true;
+    // Already among the patients: no need to note the number again.
+    return lauf.Zeile(t, {}, {p.m_PatNr, p.m_Name, p.m_Vorname, p.m_GebDatum, p.m_Strasse, p.m_PLZ, p.m_Ort,
+                              p.m_Aufnahme, p.m_MdId});
   });
 }
 

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "moxfremd/GDPDU.h"
 
@@ -23,8 +25,9 @@ struct ExportLauf {
   // Whether a row of this date belongs into the period (dates compare as
   // texts, so a row without date lies before every start); notes the date.
   bool ImZeitraum(const std::string& datum);
-  // Counts the row; remembers the patient.
-  void Geschrieben(const CGDPDUTable& tabelle, const std::string& patNr);
+  // Writes one row, counts it and remembers its patient (none when empty);
+  // false with `fehler` set when the table refuses it.
+  bool Zeile(CGDPDUTable& tabelle, const std::string& patNr, std::initializer_list<std::string_view> werte);
   bool Fehler(std::string text);
 };
 

@@ -22,6 +22,14 @@ class ProfileFileLimits : public ProfileFixture {
     fs::resize_file(f, size);
     return f;
   }
+  // A string read of a refused file gives the default and sets `error`.
+  static void ExpectDefaultRead(const char* name, std::int32_t error) {
+    char buf[16];
+    SetLastError(0);
+    EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt", buf, sizeof buf, name), 4u);
+    EXPECT_STREQ(buf, "dflt");
+    EXPECT_EQ(GetLastError(), static_cast<std::uint32_t>(error));
+  }
 };
 
 TEST_F(ProfileFileLimits, AFileOverTheLimitIsNotReadAndNotWritten) {
@@ -30,10 +38,7 @@ TEST_F(ProfileFileLimits, AFileOverTheLimitIsNotReadAndNotWritten) {
   const char* name = ".\\big.ini";
   char buf[16];
 
-  SetLastError(0);
-  EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt", buf, sizeof buf, name), 4u);
-  EXPECT_STREQ(buf, "dflt");
-  EXPECT_EQ(GetLastError(), static_cast<std::uint32_t>(ERROR_FILE_TOO_LARGE));
+  ExpectDefaultRead(name, ERROR_FILE_TOO_LARGE);
   SetLastError(0);
   EXPECT_EQ(GetPrivateProfileInt("s", "k", 7, name), 7u);
   EXPECT_EQ(GetLastError(), static_cast<std::uint32_t>(ERROR_FILE_TOO_LARGE));
@@ -102,11 +107,7 @@ TEST_F(ProfileFileLimits, Utf16FilesAreNeitherReadAsBytesNorWrittenWith8BitLines
     SCOPED_TRACE(c.what);
     testkit::WriteFileBytes(CwdFile("u.ini"), c.bytes);
     const char* name = ".\\u.ini";
-    char buf[16];
-    SetLastError(0);
-    EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt", buf, sizeof buf, name), 4u);
-    EXPECT_STREQ(buf, "dflt");
-    EXPECT_EQ(GetLastError(), static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
+    ExpectDefaultRead(name, ERROR_NOT_SUPPORTED);
     SetLastError(0);
     EXPECT_FALSE(WritePrivateProfileString("s", "k", "w", name));
     EXPECT_EQ(GetLastError(), static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
