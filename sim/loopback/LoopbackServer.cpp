@@ -1,0 +1,109 @@
+#include "LoopbackServer.h"
+
+#include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace moxsim {
+namespace {
+
+std::atomic<bool> g_stop{false};
+std::mutex g_logMutex;
+std::filesystem::path g_logFile;
+
+bool ParsePort(const std::string& text, int& port) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  port = std::stoi(text);
+  return port <= 65535;
+}
+
+bool WritePortFile(const std::filesystem::path& file, int port) {
+  std::filesystem::path temp = file;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << port << "\n";
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, file, ec);
+  return !ec;
+}
+
+// Waits for SIGTERM/SIGINT (blocked in every thread) and stops the server.
+std::thread StartSignalWatcher(httplib::Server& server, sigset_t signals) {
+  return std::thread([&server, signals] {
+    int sig = 0;
+    sigwait(&signals, &sig);
+    g_stop = true;
+    server.stop();
+  });
+}
+
+}  // namespace
+
+bool ParseLoopbackArgs(int argc, char** argv, LoopbackOptions& options, std::vector<std::string>& rest,
+                       std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool known = arg == "--port" || arg == "--port-file" || arg == "--log";
+    if (!known) {
+      rest.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= argc) return error = arg + " needs a value", false;
+    std::string value = argv[++i];
+    if (arg == "--port" && !ParsePort(value, options.port)) return error = "bad port: " + value, false;
+    if (arg == "--port-file") options.portFile = value;
+    if (arg == "--log") options.logFile = value;
+  }
+  return true;
+}
+
+int ServeLoopback(httplib::Server& server, const LoopbackOptions& options) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  g_logFile = options.logFile;
+  server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    LogLine(req.method + " " + req.path + " " + std::to_string(res.status));
+  });
+  int port = options.port;
+  if (port == 0) port = server.bind_to_any_port("127.0.0.1");
+  else if (!server.bind_to_port("127.0.0.1", port)) port = -1;
+  if (port <= 0) return std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", options.port), 1;
+  if (!options.portFile.empty() && !WritePortFile(options.portFile, port))
+    return std::fprintf(stderr, "cannot write %s\n", options.portFile.c_str()), 1;
+  std::thread watcher = StartSignalWatcher(server, signals);
+  server.listen_after_bind();
+  if (!g_stop) pthread_kill(watcher.native_handle(), SIGTERM);
+  watcher.join();
+  std::error_code ec;
+  if (!options.portFile.empty()) std::filesystem::remove(options.portFile, ec);
+  return 0;
+}
+
+bool StopRequested() { return g_stop; }
+
+void SleepUnlessStopped(long ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!g_stop && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void LogLine(const std::string& line) {
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  if (g_logFile.empty()) return;
+  std::ofstream(g_logFile, std::ios::app | std::ios::binary) << line << "\n";
+}
+
+}  // namespace moxsim

@@ -1,0 +1,52 @@
+// The frame of every HTTP simulator: a cpp-httplib server bound to 127.0.0.1
+// only, on a given port or a free one, that
+// - writes the port it listens on to a file (written whole, then renamed, so a
+//   reader never sees a half-written number) as soon as it accepts connections,
+//   and removes the file when it stops;
+// - appends one line per request to a log file: "METHOD PATH STATUS" (never
+//   headers or bodies, which may carry passwords);
+// - stops cleanly on SIGTERM or SIGINT.
+//
+// Common command-line options of the simulators, parsed here:
+//   --port N        listen on N (default 0: a free port chosen by the system)
+//   --port-file F   write the port to F
+//   --log F         the request log
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace moxsim {
+
+struct LoopbackOptions {
+  int port = 0;
+  std::filesystem::path portFile;
+  std::filesystem::path logFile;
+};
+
+// Takes the common options out of argv; everything else lands in `rest` in
+// order. False (with `error`) for a missing or bad value.
+bool ParseLoopbackArgs(int argc, char** argv, LoopbackOptions& options, std::vector<std::string>& rest,
+                       std::string& error);
+
+// Serves `server` on 127.0.0.1 until SIGTERM/SIGINT. Returns the process exit
+// code: 0 after a clean stop, 1 when the port cannot be bound or the port file
+// cannot be written (reason on stderr). Call it from main before any thread
+// is started, so the signals reach the waiting thread.
+int ServeLoopback(httplib::Server& server, const LoopbackOptions& options);
+
+// True once a stop was asked for: handlers that hold an answer back (slow or
+// silent services) poll it so that the simulator stops at once.
+bool StopRequested();
+
+// Sleeps up to `ms` milliseconds in short slices, returning early on a stop.
+void SleepUnlessStopped(long ms);
+
+// Appends one line to the request log (a no-op without --log).
+void LogLine(const std::string& line);
+
+}  // namespace moxsim
