@@ -67,11 +67,7 @@ int main(int argc, char** argv) {
   std::string error;
   bool ok = moxsim::ParseLoopbackArgs(argc, argv, options, rest, error);
   bool tls = ok && rest.size() == 3 && rest[0] == "--tls";
-  if (!ok || !(rest.empty() || tls)) {
-    std::fprintf(stderr, "usage: mox-httpecho [--port N] [--port-file F] [--log F] [--tls CERT KEY]%s%s\n",
-                 error.empty() ? "" : ": ", error.c_str());
-    return 2;
-  }
+  if (!ok || !(rest.empty() || tls)) return moxsim::UsageError("mox-httpecho [--tls CERT KEY]", error);
   std::unique_ptr<httplib::Server> owner;
   if (!tls) owner = std::make_unique<httplib::Server>();
   else owner = std::make_unique<httplib::SSLServer>(rest[1].c_str(), rest[2].c_str());

@@ -83,11 +83,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest;
   std::string error;
   bool ok = moxsim::ParseLoopbackArgs(argc, argv, options, rest, error);
-  if (!ok || rest.size() != 2 || rest[0] != "--config") {
-    std::fprintf(stderr, "usage: mox-ident --config FILE [--port N] [--port-file F] [--log F]%s%s\n",
-                 error.empty() ? "" : ": ", error.c_str());
-    return 2;
-  }
+  if (!ok || rest.size() != 2 || rest[0] != "--config") return moxsim::UsageError("mox-ident --config FILE", error);
   g_configFile = rest[1];
   httplib::Server server;
   server.Post("/vdds_ident.asmx", Answer);

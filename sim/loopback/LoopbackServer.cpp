@@ -67,6 +67,12 @@ bool ParseLoopbackArgs(int argc, char** argv, LoopbackOptions& options, std::vec
   return true;
 }
 
+int UsageError(const char* programAndOwnOptions, const std::string& error) {
+  std::fprintf(stderr, "usage: %s [--port N] [--port-file F] [--log F]%s%s\n", programAndOwnOptions,
+               error.empty() ? "" : ": ", error.c_str());
+  return 2;
+}
+
 int ServeLoopback(httplib::Server& server, const LoopbackOptions& options) {
   sigset_t signals;
   sigemptyset(&signals);

@@ -33,6 +33,10 @@ struct LoopbackOptions {
 bool ParseLoopbackArgs(int argc, char** argv, LoopbackOptions& options, std::vector<std::string>& rest,
                        std::string& error);
 
+// Prints "usage: PROGRAM_AND_OWN_OPTIONS [--port N] [--port-file F] [--log F]"
+// (with ": error" when there is one) to stderr and returns 2, the exit code.
+int UsageError(const char* programAndOwnOptions, const std::string& error);
+
 // Serves `server` on 127.0.0.1 until SIGTERM/SIGINT. Returns the process exit
 // code: 0 after a clean stop, 1 when the port cannot be bound or the port file
 // cannot be written (reason on stderr). Call it from main before any thread
