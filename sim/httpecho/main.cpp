@@ -62,10 +62,7 @@ void Answer(const httplib::Request& req, httplib::Response& res) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  moxsim::LoopbackOptions options;
-  std::vector<std::string> rest;
-  std::string error;
-  bool ok = moxsim::ParseLoopbackArgs(argc, argv, options, rest, error);
+  auto [options, rest, error, ok] = moxsim::ParseCommandLine(argc, argv);
   bool tls = ok && rest.size() == 3 && rest[0] == "--tls";
   if (!ok || !(rest.empty() || tls)) return moxsim::UsageError("mox-httpecho [--tls CERT KEY]", error);
   std::unique_ptr<httplib::Server> owner;

@@ -79,10 +79,7 @@ void Answer(const httplib::Request& req, httplib::Response& res) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  moxsim::LoopbackOptions options;
-  std::vector<std::string> rest;
-  std::string error;
-  bool ok = moxsim::ParseLoopbackArgs(argc, argv, options, rest, error);
+  auto [options, rest, error, ok] = moxsim::ParseCommandLine(argc, argv);
   if (!ok || rest.size() != 2 || rest[0] != "--config") return moxsim::UsageError("mox-ident --config FILE", error);
   g_configFile = rest[1];
   httplib::Server server;

@@ -49,22 +49,21 @@ std::thread StartSignalWatcher(httplib::Server& server, sigset_t signals) {
 
 }  // namespace
 
-bool ParseLoopbackArgs(int argc, char** argv, LoopbackOptions& options, std::vector<std::string>& rest,
-                       std::string& error) {
-  for (int i = 1; i < argc; ++i) {
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine c;
+  for (int i = 1; i < argc && c.ok; ++i) {
     std::string arg = argv[i];
-    bool known = arg == "--port" || arg == "--port-file" || arg == "--log";
-    if (!known) {
-      rest.push_back(arg);
-      continue;
+    if (arg != "--port" && arg != "--port-file" && arg != "--log") {
+      c.rest.push_back(arg);
+    } else if (i + 1 >= argc) {
+      c.ok = false, c.error = arg + " needs a value";
+    } else if (std::string value = argv[++i]; arg == "--port") {
+      if (!ParsePort(value, c.options.port)) c.ok = false, c.error = "bad port: " + value;
+    } else {
+      (arg == "--log" ? c.options.logFile : c.options.portFile) = value;
     }
-    if (i + 1 >= argc) return error = arg + " needs a value", false;
-    std::string value = argv[++i];
-    if (arg == "--port" && !ParsePort(value, options.port)) return error = "bad port: " + value, false;
-    if (arg == "--port-file") options.portFile = value;
-    if (arg == "--log") options.logFile = value;
   }
-  return true;
+  return c;
 }
 
 int UsageError(const char* programAndOwnOptions, const std::string& error) {

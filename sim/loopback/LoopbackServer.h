@@ -28,10 +28,15 @@ struct LoopbackOptions {
   std::filesystem::path logFile;
 };
 
-// Takes the common options out of argv; everything else lands in `rest` in
-// order. False (with `error`) for a missing or bad value.
-bool ParseLoopbackArgs(int argc, char** argv, LoopbackOptions& options, std::vector<std::string>& rest,
-                       std::string& error);
+// The command line: the common options taken out, everything else in `rest`
+// in order; `ok` false (with `error`) for a missing or bad value.
+struct CommandLine {
+  LoopbackOptions options;
+  std::vector<std::string> rest;
+  std::string error;
+  bool ok = true;
+};
+CommandLine ParseCommandLine(int argc, char** argv);
 
 // Prints "usage: PROGRAM_AND_OWN_OPTIONS [--port N] [--port-file F] [--log F]"
 // (with ": error" when there is one) to stderr and returns 2, the exit code.
