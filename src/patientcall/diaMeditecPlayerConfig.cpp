@@ -55,5 +55,5 @@ void CDiaMeditecPlayerConfig::OnExit() {
 void CDiaMeditecPlayerConfig::OnDelete() {
   const int row = m_grid.GetSelectedRow();
   if (row < 0) return;
-  if (SollIch(support::Ansi("Player löschen?"), "Soll der Eintrag gelöscht werden?") == kMsgYes) m_grid.DeleteRow(row);
+  if (SollIch(support::Ansi("Player löschen?"), support::Ansi("Soll der Eintrag gelöscht werden?")) == kMsgYes) m_grid.DeleteRow(row);
 }
