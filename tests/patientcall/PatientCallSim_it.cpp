@@ -10,6 +10,7 @@
 #include "patientcall/MeditecPlayerList.h"
 #include "patientcall/diaPatientenrufMeditecPlayer.h"
 #include "support/CodePage.h"
+#include "testkit/CliRun.h"
 #include "testkit/LoopbackSim.h"
 #include "testkit/PracticeDb.h"
 #include "testkit/RecordingHost.h"
@@ -136,6 +137,24 @@ TEST_F(PatientCallSim, TheSecondPlayerCanBeChosen) {
   driver->Select("KTLCOMBO_PLAYER", 1).Press("KTBITBTN_WEITER");
   EXPECT_TRUE(Call("", driver));
   EXPECT_TRUE(m_host.Lines().empty());
+}
+
+TEST_F(PatientCallSim, TheCliListsChangesAndCalls) {
+  const std::string port = std::to_string(m_sim->Port());
+  EXPECT_EQ(testkit::RunCli(Root(), "patientcall set WZ 1 Flur 'flur:80' k2").rc, 0);
+  EXPECT_EQ(testkit::RunCli(Root(), "patientcall set WZ 5 Gap x y").rc, 1) << "no gaps";
+  EXPECT_EQ(testkit::RunCli(Root(), "patientcall players WZ").out,
+            "0\tWartezimmer\t127.0.0.1:" + port + "\tgeheim-1\n1\tFlur\tflur:80\tk2\n");
+  auto sent = testkit::RunCli(Root(), "patientcall send WZ 0 'Frau Schäfer bitte'");
+  EXPECT_EQ(sent.out, "true\n") << sent.err;
+  EXPECT_NE(Shown().find("shown: Frau Schäfer bitte\n"), std::string::npos) << Shown();
+  EXPECT_EQ(testkit::RunCli(Root(), "patientcall delete WZ 0").rc, 0);
+  EXPECT_EQ(testkit::RunCli(Root(), "patientcall players WZ").out, "0\tFlur\tflur:80\tk2\n");
+  ASSERT_TRUE(patientcall::WritePlayerList("WZ", {{"Aus", "127.0.0.1:1", "k"}}).ok());
+  auto failed = testkit::RunCli(Root(), "patientcall send WZ 0 Hallo");
+  EXPECT_EQ(failed.out, "false\n");
+  EXPECT_EQ(failed.err, kFailed + "\n");
+  EXPECT_EQ(testkit::RunCli(Root(), "patientcall send WZ 1000 x").rc, 2);
 }
 
 }  // namespace
