@@ -28,8 +28,7 @@ support::Status SetUpDemoPlayer(const compat::RootSetupOptions& options) {
   std::filesystem::create_directories(file.parent_path(), ec);
   if (auto st = compat::posix::WriteFileAtomic(file, settings); !st) return st;
   const bool opened = !dbDatabase.IsOpen();
-  if (opened)
-    if (auto st = host::OpenPracticeDatabase(); !st) return st;
+  if (auto st = opened ? host::OpenPracticeDatabase() : support::Status{}; !st) return st;
   auto st = WritePlayerList(kDemoScope, {SMeditecPlayer{"Wartezimmer", "127.0.0.1", key, 0}});
   if (opened) host::ClosePracticeDatabase();
   return st;
