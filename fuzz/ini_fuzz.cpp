@@ -13,17 +13,11 @@
 
 #include "compat/IniDocument.h"
 #include "compat/Profile.h"
+#include "FuzzCheck.h"
 
 using compat::IniDocument;
 
 namespace {
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 std::string ReadBack(std::string_view value) {
   while (!value.empty() && compat::IsIniBlank(value.front())) value.remove_prefix(1);

@@ -11,17 +11,11 @@
 
 #include "compat/Services.h"
 #include "moxfremd/LabRechKZBV.h"
+#include "FuzzCheck.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 const fs::path& Root() {
   static const fs::path root = [] {

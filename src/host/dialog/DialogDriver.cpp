@@ -21,6 +21,7 @@ const char* VerbOf(Kind kind) {
     case Kind::Select: return "select";
     case Kind::Tick: return "tick";
     case Kind::Untick: return "untick";
+    case Kind::Cell: return "cell";
     case Kind::Press: return "press";
     case Kind::Wait: return "wait";
     case Kind::WaitUntil: return "wait-until";
@@ -104,6 +105,15 @@ support::Result<std::vector<DialogAction>> ParseDialogScript(std::string_view te
       if (!row || !NextWord(rest).empty())
         return Bad(lineNo, "'" + std::string(verb) + "' needs NAME ROW with ROW a number from 0");
       a.row = static_cast<int>(*row);
+    } else if (verb == "cell") {
+      if (auto st = needName("NAME ROW COLUMN TEXT"); !st) return st.error();
+      a.kind = Kind::Cell;
+      auto row = support::ParseInteger(NextWord(rest), 0, 1000000000);
+      auto column = support::ParseInteger(NextWord(rest), 0, 1000);
+      if (!row || !column) return Bad(lineNo, "'cell' needs NAME ROW COLUMN TEXT with numbers from 0");
+      a.row = static_cast<int>(*row);
+      a.column = static_cast<int>(*column);
+      a.text = support::Utf8ToAnsi(rest.empty() ? rest : rest.substr(1));
     } else if (verb == "wait") {
       auto ms = support::ParseInteger(name, 0, 3600000);
       if (!ms || !NextWord(rest).empty()) return Bad(lineNo, "'wait' needs milliseconds (0 to 3600000)");
@@ -112,7 +122,7 @@ support::Result<std::vector<DialogAction>> ParseDialogScript(std::string_view te
       name = {};
     } else {
       return Bad(lineNo, "unknown action '" + std::string(verb) +
-                             "' (set, check, uncheck, select, tick, untick, press, wait)");
+                             "' (set, check, uncheck, select, tick, untick, cell, press, wait)");
     }
     a.name = support::Utf8ToAnsi(name);
     actions.push_back(std::move(a));
@@ -174,6 +184,12 @@ support::Status ApplyDialogAction(CWPFMoxDialog& dialog, const DialogAction& a) 
       if (kind != WPFControlKind::Matrix) return ControlError(dialog, a.name, "has no tick marks");
       ok = static_cast<CWPFMatrixBase*>(control)->SetTick(a.row, a.kind == Kind::Tick);
       break;
+    case Kind::Cell:
+      if (kind != WPFControlKind::Matrix) return ControlError(dialog, a.name, "has no cells");
+      if (a.column >= static_cast<CWPFMatrixBase*>(control)->GetColumnCount())
+        return ControlError(dialog, a.name, "has no column " + std::to_string(a.column));
+      ok = static_cast<CWPFMatrixBase*>(control)->SetCell(a.row, a.column, a.text);
+      break;
     default:
       break;
   }
@@ -205,6 +221,11 @@ CScriptedDialogDriver& CScriptedDialogDriver::Tick(std::string name, int row) {
 }
 CScriptedDialogDriver& CScriptedDialogDriver::Untick(std::string name, int row) {
   return Add(MakeAction(Kind::Untick, std::move(name), {}, row));
+}
+CScriptedDialogDriver& CScriptedDialogDriver::Cell(std::string name, int row, int column, std::string text) {
+  DialogAction a = MakeAction(Kind::Cell, std::move(name), std::move(text), row);
+  a.column = column;
+  return Add(std::move(a));
 }
 CScriptedDialogDriver& CScriptedDialogDriver::Press(std::string handler) {
   return Add(MakeAction(Kind::Press, std::move(handler)));

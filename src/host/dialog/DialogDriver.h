@@ -18,6 +18,7 @@
 //   uncheck NAME       check box off
 //   select NAME ROW    table row or combo box item
 //   tick NAME ROW      tick mark of a table row on (untick NAME ROW: off)
+//   cell NAME ROW COLUMN TEXT   the text of a grid cell
 //   press HANDLER      OnSave, OnSaveAndExit, OnExit, ..., or the dialog's own
 //   wait MS            let the dialog run (timers) for MS milliseconds
 #pragma once
@@ -49,11 +50,12 @@ class IDialogDriver {
 std::shared_ptr<IDialogDriver> CurrentDialogDriver();
 
 struct DialogAction {
-  enum class Kind { Set, Check, Uncheck, Select, Tick, Untick, Press, Wait, WaitUntil, Call };
+  enum class Kind { Set, Check, Uncheck, Select, Tick, Untick, Cell, Press, Wait, WaitUntil, Call };
   Kind kind = Kind::Press;
   std::string name;  // control or handler (CP1252)
   std::string text;  // Set
-  int row = -1;      // Select, Tick, Untick
+  int row = -1;      // Select, Tick, Untick, Cell
+  int column = -1;   // Cell
   std::chrono::milliseconds duration{0};  // Wait; time limit of WaitUntil
   std::function<bool(CWPFMoxDialog&)> until;  // WaitUntil
   std::function<void(CWPFMoxDialog&)> call;   // Call (tests: look at the dialog)
@@ -79,6 +81,7 @@ class CScriptedDialogDriver : public IDialogDriver {
   CScriptedDialogDriver& Select(std::string name, int row);
   CScriptedDialogDriver& Tick(std::string name, int row);
   CScriptedDialogDriver& Untick(std::string name, int row);
+  CScriptedDialogDriver& Cell(std::string name, int row, int column, std::string text);
   CScriptedDialogDriver& Press(std::string handler);
   CScriptedDialogDriver& Wait(std::chrono::milliseconds duration);
   // Lets the dialog run until the condition holds; an error and IDCANCEL

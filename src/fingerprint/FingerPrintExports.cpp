@@ -1,0 +1,52 @@
+// The exports of the fingerprint sign-in and their `moxfremd call` adapters.
+#include <atomic>
+#include <exception>
+
+#include "fingerprint/PrintRecord.h"
+#include "fingerprint/diaFingerPrint.h"
+#include "frame/CallTable.h"
+#include "host/Trace.h"
+#include "host/records/KtDatabase.h"
+#include "moxfremd/FingerPrint.h"
+
+namespace {
+
+std::atomic<bool> g_dialogRuns{false};
+
+support::Result<frame::CallOutput> CallInstalled(const frame::CallArgs&) {
+  return frame::CallOutput{frame::BoolText(IsFingerPrintInstalled()), {}};
+}
+
+support::Result<frame::CallOutput> CallScan(const frame::CallArgs& args) {
+  if (auto st = host::EnsurePracticeDatabase(); !st) return st.error();
+  return frame::CallOutput{frame::BoolText(ScanFingerPrints(nullptr, args[0].c_str())), {}};
+}
+
+}  // namespace
+
+extern "C" bool IsFingerPrintInstalled() {
+  fingerprint::CGrFinger sdk;
+  return sdk.Load();
+}
+
+extern "C" bool ScanFingerPrints(compat::HWND parent, const char* userId) {
+  const std::string id = userId ? userId : "";
+  if (id != fingerprint::kIdentifyUserId && !fingerprint::IsValidUserId(id)) {
+    MOX_TRACE(1, "fingerprint", "ScanFingerPrints: user id refused");
+    return false;
+  }
+  if (g_dialogRuns.exchange(true)) return false;
+  bool result = false;
+  try {
+    CdiaFingerPrint dialog(id, parent);
+    const compat::INT_PTR end = dialog.DoModal();
+    result = id == fingerprint::kIdentifyUserId ? end != -1 : end == compat::IDOK;
+  } catch (const std::exception& e) {
+    MOX_TRACE(1, "fingerprint", "ScanFingerPrints: %s", e.what());
+  }
+  g_dialogRuns = false;
+  return result;
+}
+
+MOX_REGISTER_EXPORT("IsFingerPrintInstalled", "", 0, 0, CallInstalled);
+MOX_REGISTER_EXPORT("ScanFingerPrints", "USER", 1, 1, CallScan);
