@@ -22,16 +22,6 @@ namespace {
 
 using namespace imaging::vendors;
 
-void RegisterOpenCommand(const std::string& program) {
-  compat::HKEY key = nullptr;
-  if (compat::RegCreateKeyEx(compat::HKEY_CLASSES_ROOT, kByzzOpenKey, 0, nullptr, 0, compat::KEY_SET_VALUE, nullptr,
-                             &key, nullptr) != compat::ERROR_SUCCESS)
-    return;
-  compat::RegSetValueEx(key, "command", 0, compat::REG_SZ, reinterpret_cast<const compat::BYTE*>(program.c_str()),
-                        static_cast<compat::DWORD>(program.size() + 1));
-  compat::RegCloseKey(key);
-}
-
 // byzz.exe in the data folder or the registered one; else the user is asked
 // and the choice registered as byzz's open command.
 std::string FindProgram(const std::string& dataDir) {
@@ -41,7 +31,7 @@ std::string FindProgram(const std::string& dataDir) {
                        "byzz.exe");
     if (dialog.DoModal() == compat::IDOK) {
       program = dialog.GetPathName();
-      RegisterOpenCommand(program);
+      compat::RegSetString(compat::HKEY_CLASSES_ROOT, kByzzOpenKey, "command", program);
     }
   }
   if (program.empty() || !FileExists(program)) {
