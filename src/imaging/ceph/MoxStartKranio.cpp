@@ -66,7 +66,7 @@ std::string Setting(const std::string& dir, const char* key, const char* fallbac
 // from "5.1" on.
 bool VersionChecks(const std::string& version, bool withDiagnoses) {
   if (version.substr(0, 1) < "5" || version < "5.1") {
-    HaltE(support::Ansi(kUnavailable), "Die Funktion ist erst ab Mox-Kranio Version 5.1 verfügbar.");
+    HaltE(support::Ansi(kUnavailable), support::Ansi("Die Funktion ist erst ab Mox-Kranio Version 5.1 verfügbar."));
     return false;
   }
   if (withDiagnoses && version < "5.4")
