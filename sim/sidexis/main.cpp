@@ -8,8 +8,8 @@
 // Prints one line per record, "record N:" and the fields in UTF-8 separated
 // by " | ", to LOG (appended) or standard output. A record whose length does
 // not match ends the reading with a "refused:" line and exit status 1; the
-// mailbox is then left as it is. When every record was read the mailbox is
-// emptied (the records are processed).
+// mailbox is then left as it is. When every record was read they are
+// processed: appended to MAILBOX.done, and the mailbox is emptied.
 #include <iconv.h>
 
 #include <cstdio>
@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     out << "refused: " << reason << '\n';
     return 1;
   }
+  std::ofstream(std::string(argv[1]) + ".done", std::ios::binary | std::ios::app) << bytes;
   std::ofstream(argv[1], std::ios::binary | std::ios::trunc);
   return 0;
 }
