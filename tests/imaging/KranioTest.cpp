@@ -11,6 +11,7 @@
 #include "compat/Registry.h"
 #include "compat/WindowTable.h"
 #include "host/records/KtDatabase.h"
+#include "host/records/ZPat.h"
 #include "host/records/ZPersonal.h"
 #include "host/records/ZPraxis.h"
 #include "imaging/ceph/KranioParameter.h"
@@ -115,12 +116,17 @@ class KranioTest : public vddstest::VddsMediaRoot {
 
 TEST_F(KranioTest, ParameterFileHoldsPatientActiveClientsAndEachPractitionerOnce) {
   AddPractice();
+  CZPatAdr pat;
+  pat.m_PatNr = "1001";
+  ASSERT_EQ(pat.GetByK1(), kKtOk);
+  pat.m_Vorname = "Eva\r\n[diag]\r\ndiag1=injected";
+  ASSERT_EQ(pat.Rewrite(), kKtOk);
   ASSERT_TRUE(imaging::ceph::WriteKranioParameters(kParamFile, "1001", false));
   EXPECT_EQ(compat::profile::SectionNames(kParamFile),
             (std::vector<std::string>{"patient", "praxis1", "praxis", "doctor1", "doctor2", "doctor"}));
   std::string file = testkit::ReadFileBytes(Native(kParamFile));
   EXPECT_EQ(file.substr(0, file.find("[praxis1]")),
-            "[patient]\r\npatnumstr=1001\r\nsurname=Müller\r\nfirstname=Eva\r\nbirthday=29.02.1980\r\n"
+            "[patient]\r\npatnumstr=1001\r\nsurname=Müller\r\nfirstname=Eva  [diag]  diag1=injected\r\nbirthday=29.02.1980\r\n"
             "doctor=Berg\r\nsex=1\r\nethnic=0\r\n"_ansi);
   EXPECT_EQ(Param("praxis1", "MdId"), "1");
   EXPECT_EQ(Param("praxis1", "Kzv"), "11");
