@@ -116,11 +116,7 @@ class KranioTest : public vddstest::VddsMediaRoot {
 
 TEST_F(KranioTest, ParameterFileHoldsPatientActiveClientsAndEachPractitionerOnce) {
   AddPractice();
-  CZPatAdr pat;
-  pat.m_PatNr = "1001";
-  ASSERT_EQ(pat.GetByK1(), kKtOk);
-  pat.m_Vorname = "Eva\r\n[diag]\r\ndiag1=injected";
-  ASSERT_EQ(pat.Rewrite(), kKtOk);
+  ChangePatient([](CZPatAdr& p) { p.m_Vorname = "Eva\r\n[diag]\r\ndiag1=injected"; });
   ASSERT_TRUE(imaging::ceph::WriteKranioParameters(kParamFile, "1001", false));
   EXPECT_EQ(compat::profile::SectionNames(kParamFile),
             (std::vector<std::string>{"patient", "praxis1", "praxis", "doctor1", "doctor2", "doctor"}));

@@ -59,14 +59,6 @@ class VendorImagingTest : public vddstest::VddsMediaRoot {
     std::filesystem::create_directories(Native("C:\\byzz\\Daten"));
     if (withExe) testkit::WriteFileBytes(Native("C:\\byzz\\Daten\\byzz.exe"), "");
   }
-  // Changes the stored patient 1001.
-  void ChangePatient(const std::function<void(CZPatAdr&)>& change) {
-    CZPatAdr pat;
-    pat.m_PatNr = "1001";
-    ASSERT_EQ(pat.GetByK1(), kKtOk);
-    change(pat);
-    ASSERT_EQ(pat.Rewrite(), kKtOk);
-  }
   void AddPatientNumbered(const std::string& number) {
     CZPatAdr pat;
     pat.m_PatNr = number;
