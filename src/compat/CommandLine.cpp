@@ -58,8 +58,8 @@ std::vector<std::string> CommandLineToArgv(std::string_view s) {
   return args;
 }
 
-std::string QuoteArgument(std::string_view arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string_view::npos) return std::string(arg);
+std::string QuoteArgument(std::string_view arg, bool always) {
+  if (!always && !arg.empty() && arg.find_first_of(" \t\"") == std::string_view::npos) return std::string(arg);
   std::string out = "\"";
   size_t backslashes = 0;
   for (char c : arg) {
@@ -78,6 +78,11 @@ std::string QuoteArgument(std::string_view arg) {
   out.append(backslashes * 2, '\\');
   out += '"';
   return out;
+}
+
+std::string QuoteProgram(std::string_view path) {
+  if (path.find('"') != std::string_view::npos) return {};
+  return "\"" + std::string(path) + "\"";
 }
 
 }  // namespace compat

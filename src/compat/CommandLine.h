@@ -18,7 +18,10 @@ namespace compat {
 std::vector<std::string> CommandLineToArgv(std::string_view commandLine);
 
 // Quotes one argument (not argv[0]) so that CommandLineToArgv gives it back
-// unchanged; plain words stay as they are.
-std::string QuoteArgument(std::string_view arg);
+// unchanged; plain words stay as they are unless `always` asks for quotes.
+std::string QuoteArgument(std::string_view arg, bool always = false);
+// The program (argv[0]) in double quotes, so a path with blanks stays one
+// word; empty for a path holding a double quote, which no quoting can carry.
+std::string QuoteProgram(std::string_view path);
 
 }  // namespace compat

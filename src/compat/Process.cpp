@@ -36,4 +36,6 @@ bool WaitWithPump(IProcess& process, std::chrono::milliseconds timeout, const st
 
 std::vector<ProcessEntry> ListProcesses() { return posix::ReadProcessList(); }
 
+std::shared_ptr<IProcess> OpenProcess(int processId) { return posix::OpenProcessById(processId); }
+
 }  // namespace compat

@@ -75,4 +75,9 @@ struct ProcessEntry {
 // The processes running on the machine.
 std::vector<ProcessEntry> ListProcesses();
 
+// OpenProcess with SYNCHRONIZE: a running process of the machine (our child
+// or not) to wait for; null when there is none with that id. Its exit code is
+// not known (-1 once it has ended).
+std::shared_ptr<IProcess> OpenProcess(int processId);
+
 }  // namespace compat

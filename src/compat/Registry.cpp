@@ -280,6 +280,17 @@ std::string RegRootName(HKEY root) {
   return "HKEY_LOCAL_MACHINE";
 }
 
+LONG RegSetString(HKEY root, const char* subKey, const char* valueName, std::string_view value) {
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyEx(root, subKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::string data(value);
+  rc = RegSetValueEx(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                     static_cast<DWORD>(data.size() + 1));
+  RegCloseKey(key);
+  return rc;
+}
+
 support::Result<RegKeySnapshot> RegReadKey(HKEY rootHandle, std::string_view subKey) {
   std::optional<KeyRef> root = Lookup(rootHandle);
   if (!root) return support::MakeError(support::Errc::InvalidArgument, "invalid key handle");

@@ -74,6 +74,10 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* rese
 
 LONG RegCloseKey(HKEY key);
 
+// Creates the key when missing and stores `value` as REG_SZ (with its NUL):
+// the common case of RegCreateKeyEx, RegSetValueEx and RegCloseKey.
+LONG RegSetString(HKEY root, const char* subKey, const char* valueName, std::string_view value);
+
 // ---- for the operator's tools (reg query/add/delete/import/export) ----------
 
 // "HKLM\A\B", "HKEY_LOCAL_MACHINE\A\B", "HKCU", "HKCR\..." (any case): the root

@@ -30,8 +30,16 @@ TEST(CommandLine, SplitsByTheWindowsRules) {
 
 TEST(CommandLine, QuotedArgumentsComeBackUnchanged) {
   for (std::string a : {"plain", "", "a b", "C:\\dir\\", "say \"hi\"", "\\\\\"", "tab\there", "x\\\\ y"}) {
-    auto back = CommandLineToArgv("p " + compat::QuoteArgument(a));
-    ASSERT_EQ(back.size(), 2u) << a;
-    EXPECT_EQ(back[1], a);
+    for (bool always : {false, true}) {
+      std::string quoted = compat::QuoteArgument(a, always);
+      if (always) {
+        EXPECT_EQ(quoted.front(), '"') << a;
+      }
+      auto back = CommandLineToArgv(compat::QuoteProgram("C:\\Program Files\\p.exe") + " " + quoted);
+      ASSERT_EQ(back.size(), 2u) << a;
+      EXPECT_EQ(back[0], "C:\\Program Files\\p.exe");
+      EXPECT_EQ(back[1], a);
+    }
   }
+  EXPECT_EQ(compat::QuoteProgram("C:\\a\"b.exe"), "");
 }

@@ -105,6 +105,14 @@ void VddsMediaRoot::AddPatient() {
   ASSERT_EQ(desc.Write(), kKtOk) << desc.LastError();
 }
 
+void VddsMediaRoot::ChangePatient(const std::function<void(CZPatAdr&)>& change) {
+  CZPatAdr pat;
+  pat.m_PatNr = "1001";
+  ASSERT_EQ(pat.GetByK1(), kKtOk);
+  change(pat);
+  ASSERT_EQ(pat.Rewrite(), kKtOk);
+}
+
 std::vector<std::string> VddsMediaRoot::TempFiles() const {
   std::vector<std::string> out;
   std::error_code ec;

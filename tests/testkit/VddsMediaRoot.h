@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compat/Process.h"
+#include "host/records/ZPat.h"
 #include "testkit/FakeProcesses.h"
 #include "testkit/PracticeDb.h"
 #include "testkit/RecordingHost.h"
@@ -32,6 +33,8 @@ class VddsMediaRoot : public testkit::PracticeDbRoot {
   void RegisterProgram(const std::string& key, const std::string& patDatImport);
   // Patient "1001" with address, statutory card insurance, employer and dentist.
   void AddPatient();
+  // Reads patient 1001, lets `change` edit it and stores it again.
+  void ChangePatient(const std::function<void(CZPatAdr&)>& change);
   // Files left in the host temp folder.
   std::vector<std::string> TempFiles() const;
 

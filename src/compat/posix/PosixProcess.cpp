@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "compat/CommandLine.h"
@@ -180,6 +183,92 @@ std::vector<ProcessEntry> ReadProcessList() {
     out.push_back(ProcessEntry{std::stoi(name), support::Utf8ToAnsi(argv0)});
   }
   return out;
+}
+
+}  // namespace compat::posix
+
+namespace compat::posix {
+
+int CurrentProcessId() { return static_cast<int>(::getpid()); }
+
+std::optional<unsigned long long> ProcessStartTime(int pid) {
+  if (pid <= 0) return std::nullopt;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat", std::ios::binary);
+  std::string stat;
+  if (!std::getline(in, stat)) return std::nullopt;
+  // "pid (comm) state ppid ...": comm may hold blanks and ')', so the fields
+  // are counted from the last ')'.
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  fields >> field;  // field 3, the state
+  if (field.empty() || field == "Z" || field == "X" || field == "x") return std::nullopt;
+  for (int i = 4; i <= 22 && fields >> field; ++i) {
+    if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// A process that is not (necessarily) our child: its end is seen through a
+// pidfd (readable when the process has ended), else by looking at /proc.
+class ForeignProcess : public IProcess {
+ public:
+  ForeignProcess(int pid, unsigned long long start, int pidfd) : m_pid(pid), m_start(start), m_fd(pidfd) {}
+  ~ForeignProcess() override {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+  bool Wait(std::chrono::milliseconds timeout) override {
+    if (m_fd >= 0) {
+      pollfd p{m_fd, POLLIN, 0};
+      int ms = timeout < std::chrono::milliseconds::zero() ? -1 : static_cast<int>(timeout.count());
+      int r;
+      while ((r = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
+      }
+      return r != 0;  // an error counts as ended: there is nothing left to wait for
+    }
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (Ended()) return true;
+      if (timeout >= std::chrono::milliseconds::zero() && std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  std::optional<int> ExitCode() override {
+    if (!Wait(std::chrono::milliseconds(0))) return std::nullopt;
+    return -1;
+  }
+
+  int Id() const override { return m_pid; }
+
+ private:
+  bool Ended() const { return ProcessStartTime(m_pid) != m_start; }
+
+  int m_pid;
+  unsigned long long m_start;
+  int m_fd;
+};
+
+}  // namespace
+
+std::shared_ptr<IProcess> OpenProcessById(int pid) {
+  auto start = ProcessStartTime(pid);
+  if (!start) return nullptr;
+  int fd = -1;
+#ifdef SYS_pidfd_open
+  fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#endif
+  // The id may have been reused between the two looks: only the process
+  // that was seen first is waited for.
+  if (ProcessStartTime(pid) != start) {
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return std::make_shared<ForeignProcess>(pid, *start, fd);
 }
 
 }  // namespace compat::posix
