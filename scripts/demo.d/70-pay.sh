@@ -10,7 +10,9 @@ mox pay readcard
 mox pay 5000 || true
 "$BIN/moxfremd" --root "$ROOT" ini set "$TERM_INI" Terminal Answer approve
 mox pay 5000 || true
+echo "-- the practice cancels the booking it has no receipt for and takes the payment anew:"
 mox pay storno 5000 2
+mox pay 5000
 mox pay closing
 mox pay journal
 echo "== bank data"
