@@ -29,6 +29,12 @@ int Finish(Protocol* p, const term::Answer& answer, int* systemError) {
   return result;
 }
 
+// A call on an object that is not logged in: ERROR_INVALID_HANDLE.
+int NotLoggedIn(int* systemError) {
+  if (systemError) *systemError = 6;
+  return 0;
+}
+
 int Login(void* object, int* systemError) {
   auto* p = static_cast<Protocol*>(object);
   if (!p) return 0;
@@ -39,7 +45,7 @@ int Login(void* object, int* systemError) {
 
 int Pay(void* object, long amount, long* receipt, int* systemError) {
   auto* p = static_cast<Protocol*>(object);
-  if (!p || !p->loggedIn) return *systemError = 6, 0;  // ERROR_INVALID_HANDLE
+  if (!p || !p->loggedIn) return NotLoggedIn(systemError);
   const term::Answer answer = term::Run(p->name, term::Op::Pay, amount, 0);
   const int result = Finish(p, answer, systemError);
   if (receipt) *receipt = result == 1 ? answer.receipt : 0;
@@ -48,13 +54,13 @@ int Pay(void* object, long amount, long* receipt, int* systemError) {
 
 int Storno(void* object, long amount, long receipt, int* systemError) {
   auto* p = static_cast<Protocol*>(object);
-  if (!p || !p->loggedIn) return *systemError = 6, 0;
+  if (!p || !p->loggedIn) return NotLoggedIn(systemError);
   return Finish(p, term::Run(p->name, term::Op::Storno, amount, receipt), systemError);
 }
 
 int Closing(void* object, int* systemError) {
   auto* p = static_cast<Protocol*>(object);
-  if (!p || !p->loggedIn) return *systemError = 6, 0;
+  if (!p || !p->loggedIn) return NotLoggedIn(systemError);
   return Finish(p, term::Run(p->name, term::Op::Closing, 0, 0), systemError);
 }
 

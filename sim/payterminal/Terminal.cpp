@@ -55,7 +55,7 @@ std::string Field(const std::string& line, const std::string& key) {
   return line.substr(start, line.find(' ', start) - start);
 }
 
-struct JournalState {
+struct JournalState {  // what the journal says so far
   long lines = 0;
   long lastReceipt = 0;
   long pending = 0;  // receipt of a booking whose answer was lost
@@ -106,8 +106,11 @@ void Totals(const JournalState& state, long& count, long& total) {
     const std::string op = Field(line, "op"), result = Field(line, "result");
     const long amount = std::atol(Field(line, "amount").c_str());
     if (op == "closing" && result == "booked") count = total = 0;
-    if (op == "pay" && (result == "booked" || result == "answer-lost")) ++count, total += amount;
-    if (op == "storno" && result == "booked") --count, total -= amount;
+    const int sign = op == "pay" && (result == "booked" || result == "answer-lost") ? 1
+                     : op == "storno" && result == "booked"                          ? -1
+                                                                                      : 0;
+    count += sign;
+    total += sign * amount;
   }
 }
 
@@ -150,6 +153,7 @@ Answer Decide(const JournalState& state, Op op, long amount, long receipt) {
   if ((op == Op::Pay || op == Op::Closing) && state.pending != 0) {
     answer.outcome = Outcome::Pending;
     answer.receipt = state.pending;
+    answer.pendingAmount = state.pendingAmount;
     return answer;
   }
   answer.outcome = Configured(op);
@@ -177,7 +181,7 @@ std::string JournalLine(const JournalState& state, const char* via, Op op, long 
   }
   const long receipt = answer.outcome == Outcome::Pending ? 0 : answer.receipt;
   line << " receipt=" << receipt << " result=" << ResultName(answer.outcome);
-  if (answer.outcome == Outcome::Pending) line << " pending=" << answer.receipt << " pending-amount=" << state.pendingAmount;
+  if (answer.outcome == Outcome::Pending) line << " pending=" << answer.receipt << " pending-amount=" << answer.pendingAmount;
   return line.str() + "\n";
 }
 
@@ -261,7 +265,8 @@ std::string OutcomeText(const Answer& answer) {
   if (result == 1) return {};
   if (result != 0) {
     std::string text = CodeText(result);
-    if (answer.outcome == Outcome::Pending) text += " Beleg " + std::to_string(answer.receipt) + ".";
+    if (answer.outcome == Outcome::Pending)
+      text += " Beleg " + std::to_string(answer.receipt) + ", " + std::to_string(answer.pendingAmount) + " Cent.";
     return text;
   }
   if (system == kSystemUserCancel) return "Abbruch durch den Anwender.";

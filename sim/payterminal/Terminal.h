@@ -34,7 +34,8 @@ enum class Outcome { Approved, Declined, Timeout, UserCancel, DeviceAbort, Lost,
 
 struct Answer {
   Outcome outcome = Outcome::Approved;
-  long receipt = 0;
+  long receipt = 0;  // the booking's; for Pending the unconfirmed one's
+  long pendingAmount = 0;
 };
 
 // Terminal error codes (older interface) and system errors of the outcomes.

@@ -102,7 +102,10 @@ std::string Normalized(const char* iban) {
 }  // namespace
 
 SEV_EXPORT int sevDTA_Init(void) {
-  if (g_state) return ++g_users, 0;
+  if (g_state) {
+    ++g_users;
+    return 0;
+  }
   try {
     auto state = std::make_unique<State>();
     state->checker = std::make_unique<AccountNumberCheck>();
@@ -194,6 +197,9 @@ SEV_EXPORT int sevSEPA_ExpectedBIC(const char* text, char* bic, int bicSize) {
 }
 
 SEV_EXPORT int sevDTA_Close(void) {
-  if (--g_users <= 0) g_state.reset(), g_users = 0;
+  if (--g_users <= 0) {
+    g_state.reset();
+    g_users = 0;
+  }
   return 0;
 }
