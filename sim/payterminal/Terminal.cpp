@@ -185,6 +185,18 @@ std::string JournalLine(const JournalState& state, const char* via, Op op, long 
   return line.str() + "\n";
 }
 
+// The terminal's time to answer: Delay, and while the file named by
+// HoldWhile exists beside the library (at most two minutes).
+void Wait() {
+  const int delay = SettingInt("Terminal", "Delay", 0);
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  const std::string hold = Setting("Terminal", "HoldWhile", "");
+  if (hold.empty() || hold.find('/') != std::string::npos) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (access(Beside(hold.c_str()).c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 }  // namespace
 
 std::string Setting(const char* section, const char* key, const char* fallback) {
@@ -210,8 +222,7 @@ int SettingInt(const char* section, const char* key, int fallback) {
 }
 
 Answer Run(const char* via, Op op, long amount, long receipt) {
-  const int delay = SettingInt("Terminal", "Delay", 0);
-  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  Wait();
   Answer answer;
   if (op == Op::ReadCard) {  // reading a card books nothing: no journal line
     answer.outcome = Configured(op);

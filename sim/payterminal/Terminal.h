@@ -6,6 +6,8 @@
 //     Answer=approve     approve | decline | timeout | cancel | abort | lose
 //                        (lose: the payment is booked, its answer never arrives)
 //     Delay=0            milliseconds the terminal takes to answer
+//     HoldWhile=         a file name: the terminal waits while that file
+//                        exists beside it (at most two minutes)
 //     Interface=new      old: MKL32 reports itself unusable (parameter 91)
 //     Protocol=6         MKL32's parameters 0 and 4
 //     Variant=1

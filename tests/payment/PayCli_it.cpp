@@ -47,7 +47,9 @@ TEST_F(PayCli, PaysReadsTheCardAndKeepsTheJournal) {
 }
 
 TEST_F(PayCli, ASecondProcessIsRefusedWhileTheFirstPays) {
-  Terminal("Delay=1500\n");
+  // The terminal answers only when the test lets it, however slow the machine.
+  Terminal("HoldWhile=hold\n");
+  testkit::WriteFileBytes(Root() / "plugins" / "hold", "");
   auto first = std::async(std::launch::async, [&] { return testkit::RunCli(Root(), "pay 1000"); });
   // Wait (with a deadline) until the first process holds the terminal: its
   // note to watch the terminal comes once it has the lock. (Probing the lock
@@ -61,12 +63,14 @@ TEST_F(PayCli, ASecondProcessIsRefusedWhileTheFirstPays) {
     if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!held) {
+    std::filesystem::remove(Root() / "plugins" / "hold");
     const auto ran = first.get();
     FAIL() << "the first payment never took the terminal: " << ran.rc << " " << ran.out << ran.err;
   }
   const auto second = testkit::RunCli(Root(), "pay 2000");
   EXPECT_EQ(second.rc, 1);
   EXPECT_EQ(second.out, "Das Zahlungs-Terminal wird bereits von einer anderen Mox-Instanz verwendet!\nreceipt=\nstatus=0\n");
+  std::filesystem::remove(Root() / "plugins" / "hold");
   const auto done = first.get();
   EXPECT_EQ(done.rc, 0);
   EXPECT_EQ(done.out, "\nreceipt=0001\nstatus=1\n");
