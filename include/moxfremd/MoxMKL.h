@@ -83,10 +83,13 @@ class CMoxMKL {
   bool ConfigureNewInterface(bool reportErrors);
   void ReadSettings();
   bool IsLoaded() const;
+  bool ReadCardLocked(std::string& blz, std::string& kontoNr, std::string& land);
   std::string RunNew(int operation, long betrag, long beleg, long zusatz, std::string* belegNr, int* status);
   std::string RunOld(int operation, long betrag, long beleg, long zusatz, std::string* belegNr, int* status);
   std::string Run(compat::HWND owner, int operation, long betrag, long beleg, long zusatz, std::string* belegNr,
                   int* status);
+  std::string RunLocked(compat::HWND owner, int operation, long betrag, long beleg, long zusatz, std::string* belegNr,
+                        int* status);
 
   std::shared_ptr<compat::CLoadedLibrary> m_hMKL32;  // null: not tried yet or failed (see m_tried)
   std::shared_ptr<compat::CLoadedLibrary> m_hMKL;

@@ -4,6 +4,7 @@
 
 #include "host/KtText.h"
 #include "host/MsgBox.h"
+#include "host/Trace.h"
 #include "moxfremd/MoxKto.h"
 #include "support/CodePage.h"
 
@@ -115,15 +116,28 @@ void CMoxKto::OnChangeKontoNr(CWPFKtLTextBox& blz, CWPFKtLTextBox& kontoNr, CWPF
 void CMoxKto::OnChangeKontoNr(CKtLEditX& blz, CKtLEditX& kontoNr, CKtLEditX& iban) {
   KtoDialogChecks<CKtLEditX>::OnChangeKontoNr(*this, blz, kontoNr, iban);
 }
+namespace {
+
+// Entry and exit lines of a test operation; bank data stay out of the trace.
+template <typename Check>
+bool Traced(const char* method, Check check) {
+  CKtTraceScope trace("payment", __FILE__, __LINE__, method, "");
+  const bool passed = check();
+  trace.SetResult(passed ? "true" : "false");
+  return passed;
+}
+
+}  // namespace
+
 bool CMoxKto::TestBankData(CWPFKtLTextBox& blz, CWPFKtLTextBox&, CWPFKtLTextBox& kontoNr) {
-  return KtoDialogChecks<CWPFKtLTextBox>::TestBankData(*this, blz, kontoNr);
+  return Traced("CMoxKto::TestBankData", [&] { return KtoDialogChecks<CWPFKtLTextBox>::TestBankData(*this, blz, kontoNr); });
 }
 bool CMoxKto::TestBankData(CKtLEditX& blz, CKtLEditX&, CKtLEditX& kontoNr) {
-  return KtoDialogChecks<CKtLEditX>::TestBankData(*this, blz, kontoNr);
+  return Traced("CMoxKto::TestBankData", [&] { return KtoDialogChecks<CKtLEditX>::TestBankData(*this, blz, kontoNr); });
 }
 bool CMoxKto::TestBicAndIban(CWPFKtLTextBox& bic, CWPFKtLTextBox& iban) {
-  return KtoDialogChecks<CWPFKtLTextBox>::TestBicAndIban(*this, bic, iban);
+  return Traced("CMoxKto::TestBicAndIban", [&] { return KtoDialogChecks<CWPFKtLTextBox>::TestBicAndIban(*this, bic, iban); });
 }
 bool CMoxKto::TestBicAndIban(CKtLEditX& bic, CKtLEditX& iban) {
-  return KtoDialogChecks<CKtLEditX>::TestBicAndIban(*this, bic, iban);
+  return Traced("CMoxKto::TestBicAndIban", [&] { return KtoDialogChecks<CKtLEditX>::TestBicAndIban(*this, bic, iban); });
 }

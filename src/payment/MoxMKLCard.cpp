@@ -6,6 +6,7 @@
 #include "host/KtText.h"
 #include "host/MsgBox.h"
 #include "host/ResourceMutex.h"
+#include "host/Trace.h"
 #include "moxfremd/MoxMKL.h"
 #include "payment/MklEntries.h"
 #include "support/CodePage.h"
@@ -43,6 +44,13 @@ std::string CMoxMKL::BuildIban(const std::string& countryCode, const std::string
 }
 
 bool CMoxMKL::ReadCard(std::string& blz, std::string& kontoNr, std::string& land) {
+  CKtTraceScope trace("payment", __FILE__, __LINE__, "CMoxMKL::ReadCard", "");
+  const bool read = ReadCardLocked(blz, kontoNr, land);
+  trace.SetResult(read ? "true" : "false");  // the account data stay out of the trace
+  return read;
+}
+
+bool CMoxMKL::ReadCardLocked(std::string& blz, std::string& kontoNr, std::string& land) {
   CResourceMutex lock("MKL");
   if (!lock.Open(nullptr, support::Ansi("Der Kartenleser wird bereits von einer anderen Mox-Instanz verwendet!")))
     return false;

@@ -65,17 +65,23 @@ std::string CMoxMKL::RunOld(int operation, long betrag, long beleg, long zusatz,
 
 std::string CMoxMKL::Run(compat::HWND owner, int operation, long betrag, long beleg, long zusatz, std::string* belegNr,
                          int* status) {
+  static const char* const kMethods[] = {"CMoxMKL::Pay", "CMoxMKL::Storno", "CMoxMKL::Kassenschnitt"};
+  CKtTraceScope trace("payment", __FILE__, __LINE__, kMethods[operation], itoc(betrag));
+  std::string message = RunLocked(owner, operation, betrag, beleg, zusatz, belegNr, status);
+  trace.SetResult(message.empty() ? "ok" : message);
+  return message;
+}
+
+std::string CMoxMKL::RunLocked(compat::HWND owner, int operation, long betrag, long beleg, long zusatz,
+                               std::string* belegNr, int* status) {
   CResourceMutex lock("MKL");
   // Another instance drives the terminal: the box says so, and the caller
   // gets the same text back, so that nothing is taken for paid.
   if (!lock.Open(owner, payment::TerminalInUseText())) return payment::TerminalInUseText();
   OpenMKLDLL(true);
   if (!HasTerminal()) return "Kein geeignetes Zahlungs-Terminal eingerichtet";
-  std::string message = m_bOldInterface ? RunOld(operation, betrag, beleg, zusatz, belegNr, status)
-                                        : RunNew(operation, betrag, beleg, zusatz, belegNr, status);
-  MOX_TRACE(2, "payment", "terminal operation %d, %ld cents: %s", operation, betrag,
-            message.empty() ? "done" : message.c_str());
-  return message;
+  return m_bOldInterface ? RunOld(operation, betrag, beleg, zusatz, belegNr, status)
+                         : RunNew(operation, betrag, beleg, zusatz, belegNr, status);
 }
 
 std::string CMoxMKL::Pay(compat::HWND owner, long betrag, long zusatz, std::string& belegNr, int& status) {
