@@ -10,6 +10,7 @@
 #include "compat/InstallDirs.h"
 #include "compat/PathMap.h"
 #include "compat/Profile.h"
+#include "compat/ProgramScript.h"
 #include "compat/RootSetup.h"
 #include "imaging/vddsmedia/VddsMediaSetup.h"
 #include "imaging/vddsmedia/VddsMmi.h"
@@ -24,12 +25,6 @@ constexpr const char* kSimExe = "C:\\Programme\\VddsSim\\vddsmedia.exe";
 
 // The simulator shipped with the library: MOXFREMD_VDDSMEDIA_SIM, else the plug-in folder.
 fs::path FindSimulator() { return compat::FindPlugin("MOXFREMD_VDDSMEDIA_SIM", "mox-vddsmedia"); }
-
-std::string ShellQuote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 support::Status Write(const char* section, const char* key, const std::string& value) {
   return compat::profile::WriteString(imaging::kVddsMmiIni, section, key, value);
@@ -46,16 +41,8 @@ support::Status imaging::InstallVddsMediaSimulator() {
   // The program file is a small script that runs the simulator with this
   // root; without a built simulator the programs stay registered but unusable.
   fs::path sim = FindSimulator();
-  if (!sim.empty()) {
-    fs::path exe = compat::MapPath(kSimExe);
-    std::ofstream out(exe, std::ios::binary | std::ios::trunc);
-    out << "#!/bin/sh\nMOXFREMD_ROOT=" << ShellQuote(compat::RootDir().string()) << " exec " << ShellQuote(sim.string())
-        << " \"$@\"\n";
-    out.close();
-    if (!out) return support::MakeError(support::Errc::Io, "cannot write " + exe.string());
-    fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec, ec);
-  }
+  if (!sim.empty())
+    if (auto st = compat::InstallProgramScript(kSimExe, sim); !st) return st;
   fs::path config = compat::MapPath(std::string(kSimFolder) + "vddsmedia.ini");
   if (!fs::exists(config, ec)) {
     std::ofstream out(config, std::ios::binary);
