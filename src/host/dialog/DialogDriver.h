@@ -20,6 +20,8 @@
 //   tick NAME ROW      tick mark of a table row on (untick NAME ROW: off)
 //   press HANDLER      OnSave, OnSaveAndExit, OnExit, ..., or the dialog's own
 //   wait MS            let the dialog run (timers) for MS milliseconds
+//   click LINK-TEXT    follow the link with this text in the dialog's browser
+//                      control (the rest of the line, blanks collapsed)
 #pragma once
 #include <chrono>
 #include <deque>
@@ -49,10 +51,10 @@ class IDialogDriver {
 std::shared_ptr<IDialogDriver> CurrentDialogDriver();
 
 struct DialogAction {
-  enum class Kind { Set, Check, Uncheck, Select, Tick, Untick, Press, Wait, WaitUntil, Call };
+  enum class Kind { Set, Check, Uncheck, Select, Tick, Untick, Press, Wait, WaitUntil, Call, Click };
   Kind kind = Kind::Press;
   std::string name;  // control or handler (CP1252)
-  std::string text;  // Set
+  std::string text;  // Set; the link text of Click
   int row = -1;      // Select, Tick, Untick
   std::chrono::milliseconds duration{0};  // Wait; time limit of WaitUntil
   std::function<bool(CWPFMoxDialog&)> until;  // WaitUntil
@@ -80,6 +82,7 @@ class CScriptedDialogDriver : public IDialogDriver {
   CScriptedDialogDriver& Tick(std::string name, int row);
   CScriptedDialogDriver& Untick(std::string name, int row);
   CScriptedDialogDriver& Press(std::string handler);
+  CScriptedDialogDriver& Click(std::string linkText);
   CScriptedDialogDriver& Wait(std::chrono::milliseconds duration);
   // Lets the dialog run until the condition holds; an error and IDCANCEL
   // after `limit`.
