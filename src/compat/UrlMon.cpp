@@ -35,9 +35,11 @@ class ParsedUri {
   ParsedUri(const ParsedUri&) = delete;
   ParsedUri& operator=(const ParsedUri&) = delete;
 
-  bool Parse(const std::string& text) {
+  // The parsed URL points into its text, which the object keeps.
+  bool Parse(std::string_view text) {
+    m_text = text;
     const char* error = nullptr;
-    m_parsed = uriParseSingleUriExA(&m_uri, text.data(), text.data() + text.size(), &error) == URI_SUCCESS;
+    m_parsed = uriParseSingleUriExA(&m_uri, m_text.data(), m_text.data() + m_text.size(), &error) == URI_SUCCESS;
     return m_parsed;
   }
   UriUriA* Get() { return &m_uri; }
@@ -56,9 +58,37 @@ class ParsedUri {
   }
 
  private:
+  std::string m_text;
   UriUriA m_uri{};
   bool m_parsed = false;
 };
+
+// "." and ".." segments of a Windows path resolved below its drive or share,
+// which ".." never leaves (as Windows resolves them).
+std::string ResolveDots(const std::string& path) {
+  size_t rootEnd = 3;  // "C:\"
+  if (path[0] == '\\') {
+    size_t share = path.find('\\', 2);
+    size_t end = share == std::string::npos ? std::string::npos : path.find('\\', share + 1);
+    if (end == std::string::npos) return path;
+    rootEnd = end + 1;
+  }
+  std::vector<std::string> segments;
+  for (size_t start = rootEnd; start <= path.size();) {
+    size_t end = path.find('\\', start);
+    std::string segment = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (segment != "." && !(segment.empty() && end != std::string::npos)) {
+      segments.push_back(segment);
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::string out = path.substr(0, rootEnd);
+  for (size_t i = 0; i < segments.size(); ++i) out += (i ? "\\" : "") + segments[i];
+  return out;
+}
 
 support::Error NotAUrl(std::string_view text) {
   return support::MakeError(support::Errc::Parse, "not a URL: " + std::string(text));
@@ -80,10 +110,14 @@ support::Result<std::string> CanonicalizeUrl(std::string_view text) {
     std::string path(text);
     for (char& c : path)
       if (c == '/') c = '\\';
+    path = ResolveDots(path);
     // Each byte may become a three-character escape; the scheme and slashes add 8.
     std::vector<char> buffer(path.size() * 3 + 9, '\0');
     if (uriWindowsFilenameToUriStringA(path.c_str(), buffer.data()) != URI_SUCCESS) return NotAUrl(text);
     url = buffer.data();
+  } else if (auto path = PathFromUrl(text)) {
+    // A file URL's dots are resolved on its path, below its drive.
+    return CanonicalizeUrl(*path);
   }
   ParsedUri uri;
   if (!uri.Parse(url)) return NotAUrl(text);
@@ -94,21 +128,22 @@ support::Result<std::string> PathFromUrl(std::string_view url) {
   auto scheme = UrlScheme(url);
   if (!scheme || !NamesEqualNoCase(*scheme, "file"))
     return support::MakeError(support::Errc::InvalidArgument, "not a file URL: " + std::string(url));
-  auto canonical = CanonicalizeUrl(url);
-  if (!canonical) return canonical.error();
-  std::vector<char> buffer(canonical->size() + 1, '\0');
-  if (uriUriStringToWindowsFilenameA(canonical->c_str(), buffer.data()) != URI_SUCCESS) return NotAUrl(url);
+  ParsedUri uri;
+  if (!uri.Parse(url)) return NotAUrl(url);
+  std::string lower = "file" + std::string(url.substr(4));
+  std::vector<char> buffer(lower.size() + 1, '\0');
+  if (uriUriStringToWindowsFilenameA(lower.c_str(), buffer.data()) != URI_SUCCESS) return NotAUrl(url);
   std::string path = buffer.data();
   if (!IsWindowsPath(path))
     return support::MakeError(support::Errc::InvalidArgument, "file URL names no drive or share: " + std::string(url));
-  return path;
+  return ResolveDots(path);
 }
 
 support::Result<std::string> CombineUrl(std::string_view base, std::string_view relative) {
   if (UrlScheme(relative)) return CanonicalizeUrl(relative);
   ParsedUri baseUri, relUri, combined;
-  if (!baseUri.Parse(std::string(base))) return NotAUrl(base);
-  if (!relUri.Parse(std::string(relative))) return NotAUrl(relative);
+  if (!baseUri.Parse(base)) return NotAUrl(base);
+  if (!relUri.Parse(relative)) return NotAUrl(relative);
   if (uriAddBaseUriA(combined.Get(), relUri.Get(), baseUri.Get()) != URI_SUCCESS)
     return support::MakeError(support::Errc::Parse, "cannot resolve " + std::string(relative) + " against " +
                                                         std::string(base));
