@@ -74,6 +74,8 @@ support::Status CWPFWebBrowser::Navigate(const std::string& url, const std::stri
   if (!compat::UrlScheme(url))
     return support::MakeError(support::Errc::InvalidArgument, "not an absolute address: " + support::AnsiToUtf8(url));
   if (compat::IsScriptUrl(url)) return Refused(url, "script addresses are not opened");
+  if (compat::NamesEqualNoCase(*compat::UrlScheme(url), "file"))
+    if (auto path = compat::PathFromUrl(url); !path) return Refused(url, path.error().message);
   NavigationArgs args{url, additionalText};
   Navigating.Raise(args);
   if (args.cancel) return {};

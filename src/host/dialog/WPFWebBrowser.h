@@ -16,7 +16,8 @@
 //    data path from the store, other files from disk when they lie inside
 //    the root after following links. Any other file URL, and any script
 //    address ("javascript:", "vbscript:", "data:"), is refused: Navigate
-//    answers AccessDenied and nothing is loaded or announced.
+//    answers AccessDenied and nothing is loaded (a script address, or a file
+//    URL that names no drive or share, is not even announced).
 //  - The user's click on a link (ClickLink, the dialog script's `click`)
 //    follows its href against the page's base or address; an empty or "#"
 //    link stays on the page; a script link is never followed.
