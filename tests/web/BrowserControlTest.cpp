@@ -5,7 +5,7 @@
 #include "host/dialog/DialogDriver.h"
 #include "host/dialog/WPFWebBrowser.h"
 #include "web/WebBrowserEventsSink.h"
-#include "web/WebFixture.h"
+#include "testkit/WebRoot.h"
 
 namespace {
 

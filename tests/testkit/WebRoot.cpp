@@ -1,4 +1,4 @@
-#include "web/WebFixture.h"
+#include "testkit/WebRoot.h"
 
 #include <filesystem>
 
