@@ -26,6 +26,9 @@ mkdir -p "$ROOT/drive_c/Mox/HTML"
 printf '<title>Praxisinfo</title><a href="https://www.example.de/anfahrt">Anfahrt</a>' > "$ROOT/drive_c/Mox/HTML/info.htm"
 echo 'click Anfahrt' > "$ROOT/klick.txt"
 mox --dialog "$ROOT/klick.txt" url show "$("$BIN/moxfremd" --root "$ROOT" url parse info.htm 'C:\Mox\HTML\')"
+# Addresses are handed over without waiting: give the recorder a moment to write.
+LOG="$ROOT/drive_c/Programme/MoxOeffnen/geoeffnet.log"
+for _ in $(seq 50); do [ "$(wc -l < "$LOG")" -ge 4 ] && break; sleep 0.1; done
 echo "the recording program was asked to open:"
-cat "$ROOT/drive_c/Programme/MoxOeffnen/geoeffnet.log"
+cat "$LOG"
 echo

@@ -3,8 +3,10 @@
 // addresses and writes each into its log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
@@ -23,6 +25,16 @@ class DocumentsCli : public testkit::TestRoot {
   }
   CliResult Cli(const std::string& args) { return testkit::RunCli(Root(), args, std::chrono::seconds(60)); }
   std::string OpenedLog() { return testkit::ReadFileBytes(Root() / "drive_c/Programme/MoxOeffnen/geoeffnet.log"); }
+  // Addresses go to the recorder without waiting for it: the log once it
+  // has `lines` lines, or as it is after 10 s.
+  std::string OpenedLogOf(size_t lines) {
+    for (int i = 0; i < 100; ++i) {
+      std::string log = OpenedLog();
+      if (static_cast<size_t>(std::count(log.begin(), log.end(), '\n')) >= lines) return log;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return OpenedLog();
+  }
   std::string Script(const std::string& text) {
     testkit::WriteFileBytes(Root() / "script.txt", text);
     return "--dialog '" + (Root() / "script.txt").string() + "' ";
@@ -59,10 +71,11 @@ TEST_F(DocumentsCli, OpenByTypeAndFromTheDatabase) {
 
   CliResult db = Cli("open --db 'C:\\Mox\\Data\\rtfvorlagen\\Vorsorge.rtf'");
   ASSERT_EQ(db.rc, 0) << db.err;
-  std::string log = OpenedLog();
-  ASSERT_EQ(log.rfind("C:\\Mox\\Temp\\notiz.txt\nC:\\Mox\\Temp\\dbt", 0), 0u) << log;
-  std::string copy = log.substr(log.find('\n') + 1);
-  copy.pop_back();
+  std::string log = OpenedLogOf(2);  // "open" does not wait: its line may come second
+  EXPECT_NE(log.find("C:\\Mox\\Temp\\notiz.txt\n"), std::string::npos) << log;
+  size_t at = log.find("C:\\Mox\\Temp\\dbt");
+  ASSERT_NE(at, std::string::npos) << log;
+  std::string copy = log.substr(at, log.find('\n', at) - at);
   EXPECT_EQ(fs::path(copy).extension(), ".rtf");
   EXPECT_FALSE(fs::exists(Native(copy)));  // removed after the viewer ended
 }
@@ -92,7 +105,7 @@ TEST_F(DocumentsCli, UrlParseAndShow) {
   CliResult page = Cli(Script("click Web\nclick JS\nclick Pw\n") + "url show file:///C:/Mox/HTML/seite.htm");
   EXPECT_EQ(page.out, "true\n") << page.err;
   EXPECT_EQ(page.err, "");
-  EXPECT_EQ(OpenedLog(), "HTTP://X.DE/Termin\nhttp://hilfe.example.de/\n");
+  EXPECT_EQ(OpenedLogOf(2), "HTTP://X.DE/Termin\nhttp://hilfe.example.de/\n");
 
   CliResult badClick = Cli(Script("click Nirgends\n") + "url show file:///C:/Mox/HTML/seite.htm");
   EXPECT_EQ(badClick.out, "false\n");
