@@ -43,6 +43,10 @@ class ParsedUri {
     return m_parsed;
   }
   UriUriA* Get() { return &m_uri; }
+  // A one-letter scheme is a drive letter to Windows, never a scheme.
+  bool HasDriveLetterScheme() const {
+    return m_uri.scheme.first && m_uri.scheme.afterLast - m_uri.scheme.first == 1;
+  }
   void Adopt() { m_parsed = true; }  // m_uri was filled by another call
   support::Result<std::string> Normalized() {
     if (uriNormalizeSyntaxA(&m_uri) != URI_SUCCESS)
@@ -120,7 +124,7 @@ support::Result<std::string> CanonicalizeUrl(std::string_view text) {
     return CanonicalizeUrl(*path);
   }
   ParsedUri uri;
-  if (!uri.Parse(url)) return NotAUrl(text);
+  if (!uri.Parse(url) || uri.HasDriveLetterScheme()) return NotAUrl(text);
   return uri.Normalized();
 }
 

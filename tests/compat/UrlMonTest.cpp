@@ -48,6 +48,7 @@ TEST(UrlMonTest, Canonicalize) {
       {"HTTP://Www.Example.DE/a/./b/../c", "http://www.example.de/a/c", "scheme and host lower case"},
       {"www.example.de", "www.example.de", "a relative reference stays"},
       {"http://a b", nullptr, "a blank is no URL"},
+      {"R:..//x", nullptr, "a drive-relative path is no URL (found by url_fuzz)"},
   };
   for (const auto& row : rows) Check(row, compat::CanonicalizeUrl(row.in));
 }
