@@ -42,6 +42,9 @@ int Failure(const std::string& message);
 // Opens the practice database of the root for a command; prints
 // "moxfremd: COMMAND: cannot open the practice database: ..." on failure.
 bool OpenPracticeDatabase(const std::string& command);
+// The same when the root has a practice database; true without one (the
+// command then works on files outside the data path only).
+bool OpenPracticeDatabaseIfPresent(const std::string& command);
 
 struct CommandRegistrar {
   explicit CommandRegistrar(CommandEntry entry) { RegisterCommand(std::move(entry)); }

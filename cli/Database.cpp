@@ -1,4 +1,8 @@
 #include "Command.h"
+
+#include <filesystem>
+
+#include "store/PracticeStore.h"
 #include "host/records/KtDatabase.h"
 
 namespace cli {
@@ -7,6 +11,12 @@ bool OpenPracticeDatabase(const std::string& command) {
   auto st = host::EnsurePracticeDatabase();
   if (!st) Failure(command + ": cannot open the practice database: " + st.error().message);
   return st.ok();
+}
+
+bool OpenPracticeDatabaseIfPresent(const std::string& command) {
+  std::error_code ec;
+  if (!std::filesystem::exists(store::PracticeDatabasePath(), ec)) return true;
+  return OpenPracticeDatabase(command);
 }
 
 }  // namespace cli

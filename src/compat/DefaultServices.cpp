@@ -1,6 +1,7 @@
 #include "compat/DefaultServices.h"
 
 #include "compat/Library.h"
+#include "compat/ShellAssociation.h"
 #include "compat/posix/PosixProcess.h"
 
 namespace compat {
@@ -9,7 +10,9 @@ void FillDefaultImplementations(Services& services) {
   // One line per seam: if (!services.x) services.x = MakeRealX();
   if (!services.libraries) services.libraries = MakeRealLibraryLoader();
   if (!services.processes) services.processes = posix::MakeProcessLauncher();
-  if (!services.shell) services.shell = posix::MakeShellOpener(services.processes);
+  // "open" asks the root's file associations first, then the desktop's opener.
+  if (!services.shell)
+    services.shell = MakeAssociationShell(services.processes, posix::MakeShellOpener(services.processes));
   (void)services;
 }
 

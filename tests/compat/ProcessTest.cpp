@@ -212,8 +212,9 @@ TEST_F(ProcessTest, RealShellRunsRunasUnelevatedAndOpensWithTheDesktopOpener) {
   EXPECT_EQ(verb.error().code, support::Errc::Unsupported);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().code, support::Errc::InvalidArgument);
-  ASSERT_FALSE(noOpener);
-  EXPECT_EQ(noOpener.error().code, support::Errc::Unsupported);
+  ASSERT_FALSE(noOpener);  // no association in the root and no desktop opener
+  EXPECT_EQ(noOpener.error().code, support::Errc::NotFound);
+  EXPECT_NE(noOpener.error().message.find("no program is associated with C:\\x.txt"), std::string::npos);
 }
 
 // The shell seam of the services bundle: an installed opener gets every request.

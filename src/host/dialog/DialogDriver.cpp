@@ -4,6 +4,7 @@
 
 #include "host/HostServices.h"
 #include "host/dialog/WPFMoxDialog.h"
+#include "host/dialog/WPFWebBrowser.h"
 #include "support/CodePage.h"
 #include "support/Number.h"
 
@@ -26,6 +27,7 @@ const char* VerbOf(Kind kind) {
     case Kind::Wait: return "wait";
     case Kind::WaitUntil: return "wait-until";
     case Kind::Call: return "call";
+    case Kind::Click: return "click";
   }
   return "?";
 }
@@ -59,6 +61,18 @@ DialogAction MakeAction(Kind kind, std::string name, std::string text = {}, int 
   a.text = std::move(text);
   a.row = row;
   return a;
+}
+
+// The user's click on a link of the dialog's (first usable) browser control.
+support::Status ClickLink(CWPFMoxDialog& dialog, const std::string& text) {
+  for (CWPFControl* control : dialog.Controls()) {
+    if (control->Kind() != WPFControlKind::WebBrowser || !control->IsWindowEnabled() || !control->IsWindowVisible())
+      continue;
+    auto st = static_cast<CWPFWebBrowser*>(control)->ClickLink(text);
+    if (!st) return support::MakeError(st.error().code, "dialog " + dialog.DialogName() + ": " + st.error().message);
+    return {};
+  }
+  return support::MakeError(support::Errc::NotFound, "dialog " + dialog.DialogName() + " has no browser control");
 }
 
 }  // namespace
@@ -114,6 +128,13 @@ support::Result<std::vector<DialogAction>> ParseDialogScript(std::string_view te
       a.row = static_cast<int>(*row);
       a.column = static_cast<int>(*column);
       a.text = support::Utf8ToAnsi(rest.empty() ? rest : rest.substr(1));
+    } else if (verb == "click") {
+      if (auto st = needName("LINK-TEXT"); !st) return st.error();
+      a.kind = Kind::Click;
+      std::string text(name);
+      for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) text += " " + std::string(word);
+      a.text = support::Utf8ToAnsi(text);
+      name = {};
     } else if (verb == "wait") {
       auto ms = support::ParseInteger(name, 0, 3600000);
       if (!ms || !NextWord(rest).empty()) return Bad(lineNo, "'wait' needs milliseconds (0 to 3600000)");
@@ -122,7 +143,7 @@ support::Result<std::vector<DialogAction>> ParseDialogScript(std::string_view te
       name = {};
     } else {
       return Bad(lineNo, "unknown action '" + std::string(verb) +
-                             "' (set, check, uncheck, select, tick, untick, cell, press, wait)");
+                             "' (set, check, uncheck, select, tick, untick, cell, press, wait, click)");
     }
     a.name = support::Utf8ToAnsi(name);
     actions.push_back(std::move(a));
@@ -138,6 +159,7 @@ support::Status ApplyDialogAction(CWPFMoxDialog& dialog, const DialogAction& a) 
   }
   if (a.kind == Kind::Wait || a.kind == Kind::WaitUntil)
     return support::MakeError(support::Errc::InvalidArgument, "a wait is not an immediate action");
+  if (a.kind == Kind::Click) return ClickLink(dialog, a.text);
   CWPFControl* control = dialog.FindControl(a.name);
   if (!control) return ControlError(dialog, a.name, "does not exist");
   if (!control->IsWindowEnabled() || !control->IsWindowVisible())
@@ -229,6 +251,9 @@ CScriptedDialogDriver& CScriptedDialogDriver::Cell(std::string name, int row, in
 }
 CScriptedDialogDriver& CScriptedDialogDriver::Press(std::string handler) {
   return Add(MakeAction(Kind::Press, std::move(handler)));
+}
+CScriptedDialogDriver& CScriptedDialogDriver::Click(std::string linkText) {
+  return Add(MakeAction(Kind::Click, {}, std::move(linkText)));
 }
 CScriptedDialogDriver& CScriptedDialogDriver::Wait(std::chrono::milliseconds duration) {
   DialogAction a;

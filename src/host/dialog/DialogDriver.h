@@ -21,6 +21,8 @@
 //   cell NAME ROW COLUMN TEXT   the text of a grid cell
 //   press HANDLER      OnSave, OnSaveAndExit, OnExit, ..., or the dialog's own
 //   wait MS            let the dialog run (timers) for MS milliseconds
+//   click LINK-TEXT    follow the link with this text in the dialog's browser
+//                      control (the rest of the line, blanks collapsed)
 #pragma once
 #include <chrono>
 #include <deque>
@@ -50,10 +52,10 @@ class IDialogDriver {
 std::shared_ptr<IDialogDriver> CurrentDialogDriver();
 
 struct DialogAction {
-  enum class Kind { Set, Check, Uncheck, Select, Tick, Untick, Cell, Press, Wait, WaitUntil, Call };
+  enum class Kind { Set, Check, Uncheck, Select, Tick, Untick, Cell, Press, Wait, WaitUntil, Call, Click };
   Kind kind = Kind::Press;
   std::string name;  // control or handler (CP1252)
-  std::string text;  // Set
+  std::string text;  // Set, Cell; the link text of Click
   int row = -1;      // Select, Tick, Untick, Cell
   int column = -1;   // Cell
   std::chrono::milliseconds duration{0};  // Wait; time limit of WaitUntil
@@ -83,6 +85,7 @@ class CScriptedDialogDriver : public IDialogDriver {
   CScriptedDialogDriver& Untick(std::string name, int row);
   CScriptedDialogDriver& Cell(std::string name, int row, int column, std::string text);
   CScriptedDialogDriver& Press(std::string handler);
+  CScriptedDialogDriver& Click(std::string linkText);
   CScriptedDialogDriver& Wait(std::chrono::milliseconds duration);
   // Lets the dialog run until the condition holds; an error and IDCANCEL
   // after `limit`.

@@ -9,7 +9,7 @@
 
 class CWPFMoxDialog;
 
-enum class WPFControlKind { TextBox, CheckBox, RadioButton, ComboBox, Matrix, Image };
+enum class WPFControlKind { TextBox, CheckBox, RadioButton, ComboBox, Matrix, Image, WebBrowser };
 
 class CWPFControl {
  public:

@@ -8,7 +8,7 @@
 #include "compat/PathMap.h"
 #include "compat/Registry.h"
 #include "compat/RootSetup.h"
-#include "imaging/SimulatorScript.h"
+#include "compat/ProgramScript.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr const char* kFolder = "C:\\Programme\\Kranio";
 
 support::Status InstallKranio(const compat::RootSetupOptions& options) {
   if (!options.demo) return {};
-  auto st = imaging::WriteSimulatorScript({std::string(kFolder) + "\\Kranio.exe",
+  auto st = compat::InstallProgramScript({std::string(kFolder) + "\\Kranio.exe",
                                            compat::FindPlugin("MOXFREMD_KRANIO_SIM", "mox-kranio"), {}, {},
                                            "Kranio.exe"});
   if (!st) return st;

@@ -10,8 +10,8 @@
 #include "compat/InstallDirs.h"
 #include "compat/PathMap.h"
 #include "compat/Profile.h"
+#include "compat/ProgramScript.h"
 #include "compat/RootSetup.h"
-#include "imaging/SimulatorScript.h"
 #include "imaging/vddsmedia/VddsMediaSetup.h"
 #include "imaging/vddsmedia/VddsMmi.h"
 #include "support/CodePage.h"
@@ -40,7 +40,7 @@ support::Status imaging::InstallVddsMediaSimulator() {
 
   // The program file is a small script that runs the simulator with this
   // root; without a built simulator the programs stay registered but unusable.
-  if (auto st = imaging::WriteSimulatorScript({kSimExe, FindSimulator(), {}, {}, {}}); !st) return st;
+  if (auto st = compat::InstallProgramScript({kSimExe, FindSimulator(), {}, {}, {}}); !st) return st;
   fs::path config = compat::MapPath(std::string(kSimFolder) + "vddsmedia.ini");
   if (!fs::exists(config, ec)) {
     std::ofstream out(config, std::ios::binary);

@@ -9,7 +9,7 @@
 #include "compat/RootSetup.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZPools.h"
-#include "imaging/SimulatorScript.h"
+#include "compat/ProgramScript.h"
 #include "imaging/vendors/VendorPrograms.h"
 #include "store/PracticeStore.h"
 
@@ -35,7 +35,7 @@ support::Status RegisterMailbox() {
 }
 
 support::Status Recorder(const char* program, const char* log) {
-  return imaging::WriteSimulatorScript(
+  return compat::InstallProgramScript(
       {program, compat::FindPlugin("MOXFREMD_RECORDER", "mox-recorder"), {{"MOXREC_LOG", compat::MapPath(log).string()}}, {}, {}});
 }
 
@@ -46,7 +46,7 @@ support::Status InstallVendorSimulators(const compat::RootSetupOptions& options)
   std::filesystem::create_directories(compat::MapPath("C:\\Programme\\byzz\\Daten"), ec);
   const std::string sidexisLog = compat::MapPath("C:\\Programme\\Sidexis\\sidexis.log").string();
   support::Status steps[] = {
-      imaging::WriteSimulatorScript({"C:\\Programme\\Sidexis\\sidexis.exe",
+      compat::InstallProgramScript({"C:\\Programme\\Sidexis\\sidexis.exe",
                                      compat::FindPlugin("MOXFREMD_SIDEXIS_SIM", "mox-sidexis"),
                                      {},
                                      {compat::MapPath(kMailbox).string(), sidexisLog},

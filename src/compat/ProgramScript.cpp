@@ -1,0 +1,48 @@
+#include "compat/ProgramScript.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "compat/PathMap.h"
+
+namespace compat {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ShellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string ScriptText(const ProgramScript& s) {
+  std::string script = "#!/bin/bash\nexport MOXFREMD_ROOT=" + ShellQuote(RootDir().string()) + "\n";
+  for (const auto& [name, value] : s.environment) script += "export " + name + "=" + ShellQuote(value) + "\n";
+  script += "exec ";
+  if (!s.processName.empty()) script += "-a " + ShellQuote(s.processName) + " ";
+  script += ShellQuote(s.program.string());
+  for (const auto& a : s.arguments) script += " " + ShellQuote(a);
+  return script + " \"$@\"\n";
+}
+
+}  // namespace
+
+support::Status InstallProgramScript(const ProgramScript& s) {
+  if (s.program.empty()) return {};
+  fs::path exe = MapPath(s.windowsExe);
+  std::error_code ec;
+  fs::create_directories(exe.parent_path(), ec);
+  if (ec) return support::MakeError(support::Errc::Io, "cannot make " + exe.parent_path().string() + ": " + ec.message());
+  {
+    std::ofstream out(exe, std::ios::binary | std::ios::trunc);
+    out << ScriptText(s);
+    if (!out.flush()) return support::MakeError(support::Errc::Io, "cannot write " + exe.string());
+  }
+  fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec, ec);
+  if (ec) return support::MakeError(support::Errc::Io, "cannot make " + exe.string() + " executable: " + ec.message());
+  return {};
+}
+
+}  // namespace compat

@@ -1,0 +1,31 @@
+// A "Windows program" of the workstation root that is really a program of
+// this machine: a small shell script at the mapped place of a Windows path
+// that runs a native program (a simulator shipped with the library) with the
+// root and further environment variables set and fixed arguments first.
+// `moxfremd init --demo` registers simulators this way, so the system's
+// Windows command lines start them.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/Result.h"
+
+namespace compat {
+
+struct ProgramScript {
+  std::string windowsExe;             // Windows path of the program file to write
+  std::filesystem::path program;      // the native program; empty: nothing is written
+  std::vector<std::pair<std::string, std::string>> environment;  // besides MOXFREMD_ROOT (UTF-8)
+  std::vector<std::string> arguments;  // before the ones the script is called with
+  std::string processName;             // argv[0] the program runs under (empty: its own)
+};
+
+// Writes the script at MapPath(windowsExe) (folders made, executable):
+// MOXFREMD_ROOT=<root> NAME=VALUE... exec [-a NAME] <program> ARGS... "$@",
+// everything quoted for the shell. Without a program nothing is written: the
+// Windows program stays registered but cannot be found.
+support::Status InstallProgramScript(const ProgramScript& script);
+
+}  // namespace compat

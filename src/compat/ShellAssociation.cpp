@@ -1,0 +1,153 @@
+#include "compat/ShellAssociation.h"
+
+#include "compat/CommandLine.h"
+#include "compat/PathMap.h"
+#include "compat/Registry.h"
+#include "compat/UrlMon.h"
+#include "support/CodePage.h"
+
+namespace compat {
+namespace {
+
+// The default value of HKCR\<subKey> as text, empty when there is none.
+std::string ClassesDefault(const std::string& subKey) {
+  auto key = RegReadKey(HKEY_CLASSES_ROOT, subKey);
+  if (!key) return {};
+  for (const auto& value : key->values) {
+    if (!value.name.empty() || (value.type != REG_SZ && value.type != REG_EXPAND_SZ)) continue;
+    std::string text = value.data;
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+  }
+  return {};
+}
+
+std::string OpenCommandOf(const std::string& classKey) { return ClassesDefault(classKey + "\\shell\\open\\command"); }
+
+// The extension of a file target with its dot (".rtf"), empty when it has none.
+std::string ExtensionOf(std::string_view target) {
+  size_t slash = target.find_last_of("\\/");
+  size_t dot = target.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) || dot + 1 == target.size())
+    return {};
+  return std::string(target.substr(dot));
+}
+
+std::string AssociatedCommand(std::string_view target, bool isUrl) {
+  if (isUrl) return OpenCommandOf(*UrlScheme(target));
+  std::string ext = ExtensionOf(target);
+  if (ext.empty()) return {};
+  std::string progId = ClassesDefault(ext);
+  std::string command = progId.empty() ? std::string() : OpenCommandOf(progId);
+  return command.empty() ? OpenCommandOf(ext) : command;
+}
+
+// Replaces the placeholders of `command`; `argument` is the target already
+// quoted as one argument.
+std::string FillCommand(std::string_view command, const std::string& argument, std::string_view parameters) {
+  std::string out;
+  bool placed = false;
+  for (size_t i = 0; i < command.size(); ++i) {
+    char c = command[i];
+    char next = i + 1 < command.size() ? command[i + 1] : '\0';
+    if (c != '%' || next == '\0') {
+      out += c;
+      continue;
+    }
+    ++i;
+    if (next == '1' || next == 'L' || next == 'l') {
+      // "%1" in quotes: the quotes go, the argument brings its own.
+      bool quoted = !out.empty() && out.back() == '"' && i + 1 < command.size() && command[i + 1] == '"';
+      if (quoted) {
+        out.pop_back();
+        ++i;
+      }
+      out += argument;
+      placed = true;
+    } else if (next == '*') {
+      out += parameters;
+    } else if (next == '%') {
+      out += '%';
+    } else if (!(next >= '2' && next <= '9')) {
+      out += '%';
+      out += next;
+    }
+  }
+  if (!placed) out += " " + argument;
+  return out;
+}
+
+class AssociationShell : public IShellOpener {
+ public:
+  AssociationShell(std::shared_ptr<IProcessLauncher> launcher, std::shared_ptr<IShellOpener> desktop)
+      : m_launcher(std::move(launcher)), m_desktop(std::move(desktop)) {}
+
+  support::Result<std::shared_ptr<IProcess>> Execute(const std::string& verb, const std::string& file,
+                                                     const std::string& parameters,
+                                                     const std::string& directory) override {
+    if (!verb.empty() && !NamesEqualNoCase(verb, "open")) return m_desktop->Execute(verb, file, parameters, directory);
+    auto command = FindOpenCommand(file, parameters);
+    if (command) return m_launcher->Start(ProcessStart{*command, directory});
+    if (command.error().code != support::Errc::NotFound) return command.error();
+    auto desktop = m_desktop->Execute(verb, file, parameters, directory);
+    if (desktop || desktop.error().code != support::Errc::Unsupported) return desktop;
+    return support::MakeError(support::Errc::NotFound, "no program is associated with " + support::AnsiToUtf8(file) +
+                                                           " (" + desktop.error().message + ")");
+  }
+
+ private:
+  std::shared_ptr<IProcessLauncher> m_launcher;
+  std::shared_ptr<IShellOpener> m_desktop;
+};
+
+}  // namespace
+
+support::Result<std::string> FindOpenCommand(std::string_view target, std::string_view parameters) {
+  if (target.empty()) return support::MakeError(support::Errc::InvalidArgument, "nothing to open");
+  if (target.find('"') != std::string_view::npos)
+    return support::MakeError(support::Errc::InvalidArgument,
+                              "a double quote cannot stand in a file name or address: " + support::AnsiToUtf8(std::string(target)));
+  const bool isUrl = UrlScheme(target).ok();
+  std::string command = AssociatedCommand(target, isUrl);
+  if (command.empty())
+    return support::MakeError(support::Errc::NotFound,
+                              "no program is associated with " + support::AnsiToUtf8(std::string(target)));
+  std::vector<std::string> argv = CommandLineToArgv(command);
+  std::string argument(target);
+  if (!isUrl && !argv.empty() && !argv[0].empty() && argv[0][0] == '/')
+    argument = support::Utf8ToAnsi(MapPath(argument).string());
+  return FillCommand(command, QuoteArgument(argument), parameters);
+}
+
+namespace {
+
+support::Status SetClassesValue(const std::string& subKey, const char* name, const std::string& text) {
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyEx(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (rc == ERROR_SUCCESS) {
+    rc = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+  }
+  if (rc != ERROR_SUCCESS)
+    return support::MakeError(support::Errc::Io, "cannot write HKCR\\" + support::AnsiToUtf8(subKey) +
+                                                     " (error " + std::to_string(rc) + ")");
+  return {};
+}
+
+}  // namespace
+
+support::Status RegisterOpenCommand(const std::string& classKey, const std::string& command) {
+  return SetClassesValue(classKey + "\\shell\\open\\command", "", command);
+}
+
+support::Status RegisterFileType(const std::string& extension, const std::string& progId) {
+  return SetClassesValue(extension, "", progId);
+}
+
+std::shared_ptr<IShellOpener> MakeAssociationShell(std::shared_ptr<IProcessLauncher> launcher,
+                                                   std::shared_ptr<IShellOpener> desktop) {
+  return std::make_shared<AssociationShell>(std::move(launcher), std::move(desktop));
+}
+
+}  // namespace compat

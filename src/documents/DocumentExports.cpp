@@ -1,0 +1,43 @@
+// The exported document functions; failures are traced, the caller sees the
+// result.
+#include "compat/Process.h"
+#include "documents/OpenFile.h"
+#include "documents/RtfLetter.h"
+#include "host/Trace.h"
+#include "moxfremd/Documents.h"
+
+namespace {
+
+bool Traced(const support::Status& st) {
+  if (!st) MOX_TRACE(1, "documents", "%s", st.error().message.c_str());
+  return st.ok();
+}
+
+template <class T>
+bool Traced(const support::Result<T>& result) {
+  return Traced(result ? support::Status() : support::Status(result.error()));
+}
+
+}  // namespace
+
+bool OpenFileByType(compat::HWND window, const char* path, int showMode) {
+  if (!path) return false;
+  return Traced(compat::Shell().Execute("open", path, "", ""));
+}
+
+bool OpenFileByTypeDB(compat::HWND window, const char* path, int showMode) {
+  return path && Traced(documents::OpenCopyWithWait(path));
+}
+
+bool ShowRTFFileEx(compat::HWND window, const char* templateName, const CMapStringToString& values,
+                   const char* outputPath) {
+  if (!templateName || !outputPath) return false;
+  if (!Traced(documents::MakeLetter(templateName, values, outputPath))) return false;
+  return Traced(documents::OpenCopyWithWait(outputPath));
+}
+
+bool ShowRTFFile(compat::HWND window, const char* templateName, const CMapStringToString& values) {
+  auto path = documents::TempLetterPath();
+  if (!Traced(path)) return false;
+  return ShowRTFFileEx(window, templateName, values, path->c_str());
+}
