@@ -10,6 +10,7 @@
 #include "host/records/ZPlan.h"
 #include "moxfremd/EplanAntrag.h"
 #include "support/CodePage.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -61,9 +62,9 @@ bool KindIn(const std::string& kind, const std::string& kinds) {
 unsigned long long HighestLfdNr(const std::string& patNr, const std::string& planNr) {
   std::vector<CEBZStatusline> lines;
   CEplanAntrag::DoReadEBZ(patNr, planNr, lines);
-  unsigned long long highest = 0;
-  for (const auto& l : lines) highest = std::max(highest, std::strtoull(l.m_sLfdNr.c_str(), nullptr, 10));
-  return highest;
+  int highest = 0;
+  for (const auto& l : lines) highest = std::max(highest, support::Atoi(l.m_sLfdNr));  // clamped, never wraps
+  return static_cast<unsigned long long>(highest);
 }
 
 }  // namespace

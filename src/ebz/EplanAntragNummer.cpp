@@ -10,6 +10,7 @@
 #include "host/records/ZPraxis.h"
 #include "host/records/ZPlan.h"
 #include "moxfremd/EplanAntrag.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::string DokCode(const std::string& dokArt) {
 
 int LfdNr(const std::string& antrag) {
   if (antrag.size() < kAntragLen || !IsNumeric(antrag.substr(28, 2))) return -1;
-  return std::atoi(antrag.substr(28, 2).c_str());
+  return support::Atoi(antrag.substr(28, 2));
 }
 
 std::string WithLfdNr(const std::string& antrag, int lfd) {

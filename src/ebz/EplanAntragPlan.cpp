@@ -8,6 +8,7 @@
 #include "host/Trace.h"
 #include "host/records/ZPlan.h"
 #include "moxfremd/EplanAntrag.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == st
 
 int LfdNr(const std::string& antrag) {
   const std::string lfd = CEplanAntrag::GetLfdNrFromAntrag(antrag);
-  return IsNumeric(lfd) ? std::atoi(lfd.c_str()) : -1;
+  return IsNumeric(lfd) ? support::Atoi(lfd) : -1;
 }
 
 // Tells the periodontal plan module that a UPT extension went out.

@@ -15,6 +15,7 @@
 #include "imaging/vddsmedia/diaWarten.h"
 #include "moxfremd/VddsMedia.h"
 #include "support/CodePage.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ bool Run(const char* patientNumber, const std::string& key) {
 
   char level[260];
   compat::GetPrivateProfileString("PATIENT", "ERRORLEVEL", "", level, sizeof level, file.c_str());
-  if (std::atoi(level) == 0) return true;
+  if (support::Atoi(level) == 0) return true;
   HaltE(kMsgStdCaption, "Fehler Nr. " + std::string(level) + " beim Aufruf von " + key + "!");
   return false;
 }

@@ -19,6 +19,7 @@
 #include "imaging/vddsmedia/diaWarten.h"
 #include "moxfremd/FremdProg.h"
 #include "support/Clock.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ int CVddsMedia::Results(CdiaWarten* dialog, const std::string& transferFile) {
   if (GetDatProfile(transferFile, "PATIENT", "ERRORLEVEL", "1") != "0") return 0;
   // A count beyond any real answer is the program's fault; it must not keep
   // the user interface busy for hours.
-  long count = std::min(std::atol(GetDatProfile(transferFile, "MMOS", "COUNT", "0").c_str()), kMaxPictures);
+  long count = std::min(static_cast<long>(support::Atoi(GetDatProfile(transferFile, "MMOS", "COUNT", "0"))), kMaxPictures);
   for (long n = 1; n <= count; ++n) {
     char section[32];
     std::snprintf(section, sizeof section, "MMO%li", n);
