@@ -2,6 +2,7 @@
 
 #include "compat/Library.h"
 #include "compat/posix/PosixProcess.h"
+#include "compat/posix/SystemInfo.h"
 
 namespace compat {
 
@@ -10,6 +11,7 @@ void FillDefaultImplementations(Services& services) {
   if (!services.libraries) services.libraries = MakeRealLibraryLoader();
   if (!services.processes) services.processes = posix::MakeProcessLauncher();
   if (!services.shell) services.shell = posix::MakeShellOpener(services.processes);
+  if (!services.elevated) services.elevated = posix::IsElevated;
   (void)services;
 }
 
