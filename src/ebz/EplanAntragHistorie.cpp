@@ -8,6 +8,7 @@
 #include "host/MsgBox.h"
 #include "host/Trace.h"
 #include "host/records/ZPlan.h"
+#include "ebz/EplanAntragNummer.h"
 #include "moxfremd/EplanAntrag.h"
 #include "support/CodePage.h"
 #include "support/Atoi.h"
@@ -265,4 +266,14 @@ int CEplanAntrag::GetAntragsStatus(const std::string& patNr, const std::string& 
   }
   text = support::Ansi("übermittelt, keine Antwort");
   return -4;
+}
+
+// The history's part of bringing a number up to date: the record under the
+// old number goes when the number changed.
+std::string CEplanAntrag::RefreshAntragsnummer(const std::string& antrag, const std::string& date,
+                                              const std::string& lebId) {
+  m_nError = 0;
+  const std::string renewed = ebz::RenewedAntragsnummer(antrag, date, GetAbrechnungsnummer(lebId));
+  if (renewed != antrag) ReplaceEBZEntry(antrag);
+  return renewed;
 }

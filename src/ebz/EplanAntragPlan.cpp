@@ -119,3 +119,25 @@ bool CEplanAntrag::ClearMyEBZLock(const std::string& patNr, const std::string& p
   if (GetEBZLock(patNr, planNr) != MyLockText()) return false;
   return SetEBZLock(patNr, planNr, true);
 }
+
+std::pair<std::string, std::string> CEplanAntrag::GetPlanKey(const std::string& patNr, const std::string& planNr) {
+  if (Trim(patNr).empty()) return {patNr, planNr};
+  // Right-aligned, never cut: a longer number must not meet another plan.
+  auto align = [](const std::string& text, size_t width) {
+    const std::string t = Trim(text);
+    return t.size() >= width ? t : RightFix(t, width);
+  };
+  const std::string pat = align(patNr, 10), plan = align(planNr, 3);
+  for (const auto& [p, l] : {std::pair{pat, plan}, std::pair{Trim(pat), Trim(plan)}}) {
+    CZPlan rec(dbDatabaseRO);
+    rec.ClearAll();
+    rec.m_PatNr = p;
+    rec.m_LfdPlan = l;
+    if (rec.GetByK1(kKtExact) == kKtOk) return {rec.m_PatNr, rec.m_LfdPlan};
+  }
+  return {pat, plan};
+}
+
+std::pair<std::string, std::string> CEplanAntrag::GetPlanKeyFromAntrag(const std::string& antrag) {
+  return GetPlanKey(GetPatNrFromAntrag(antrag), GetPlanNrFromAntrag(antrag));
+}
