@@ -39,6 +39,11 @@ int UsageError(const std::string& message);
 // Prints "moxfremd: " + message to stderr and returns kExitFailed.
 int Failure(const std::string& message);
 
+// Record text (CP1252) for output of one record a line: control characters
+// and backslashes escaped (support/LineEscape.h), as UTF-8. Every command
+// that prints records as lines prints their text through this.
+std::string LineField(const std::string& ansi);
+
 // Opens the practice database of the root for a command; prints
 // "moxfremd: COMMAND: cannot open the practice database: ..." on failure.
 bool OpenPracticeDatabase(const std::string& command);

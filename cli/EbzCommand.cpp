@@ -33,7 +33,7 @@ int RunHistory(const std::vector<std::string>& args) {
   host::ClosePracticeDatabase();
   for (const auto& line : lines) {
     for (int f = 1; f <= CEBZStatusline::kFieldCount; ++f)
-      std::cout << (f > 1 ? "\t" : "") << support::AnsiToUtf8(line.Field(f));
+      std::cout << (f > 1 ? "\t" : "") << LineField(line.Field(f));
     std::cout << '\n';
   }
   return kExitOk;
@@ -46,7 +46,7 @@ int RunStatus(const std::vector<std::string>& args) {
   std::string text;
   const int status = CEplanAntrag::GetAntragsStatus(pat, plan, support::Utf8ToAnsi(args[2]), text);
   host::ClosePracticeDatabase();
-  std::cout << status << '\t' << support::AnsiToUtf8(text) << '\n';
+  std::cout << status << '\t' << LineField(text) << '\n';
   return kExitOk;
 }
 

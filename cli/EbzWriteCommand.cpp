@@ -16,6 +16,7 @@
 #include "host/records/ZPlan.h"
 #include "moxfremd/EplanAntrag.h"
 #include "support/CodePage.h"
+#include "support/Atoi.h"
 
 namespace cli::ebz {
 namespace {
@@ -55,7 +56,7 @@ unsigned NextLfdNr(const std::string& patNr, const std::string& planNr, bool mit
     if (line.m_sArt != "1" && line.m_sArt != "2") continue;
     const std::string lfd = CEplanAntrag::GetLfdNrFromAntrag(line.m_sAntragsNummer);
     if (!IsNumeric(lfd)) continue;
-    const unsigned n = static_cast<unsigned>(std::atoi(lfd.c_str()));
+    const unsigned n = static_cast<unsigned>(support::Atoi(lfd));
     if ((n >= 61) != mitteilung || n < last) continue;
     last = n;
     lastAntrag = line.m_sAntragsNummer;

@@ -42,7 +42,7 @@ int Run(const std::vector<std::string>& args) {
     if (!list) rc = Failure("files: " + list.error().message);
     else
       for (const auto& e : *list)
-        std::cout << support::AnsiToUtf8(e.path) << '\t' << (e.folder ? std::string("-") : std::to_string(e.size)) << '\t'
+        std::cout << LineField(e.path) << '\t' << (e.folder ? std::string("-") : std::to_string(e.size)) << '\t'
                   << (e.folder ? std::string("-") : e.modified) << '\n';
   } else if (verb == "get") {
     auto bytes = host::dbfiles::Read(path);

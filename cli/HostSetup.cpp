@@ -1,12 +1,11 @@
 #include "HostSetup.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
+#include "compat/posix/SystemInfo.h"
 #include "host/HostServices.h"
 
 namespace cli {
@@ -17,7 +16,7 @@ void InstallHostForCli(const GlobalOptions& options) {
   std::string error;
   if (!host::ParseAnswers(options.answers, answers, error)) std::exit(UsageError("--answers: " + error));
   host::HostServices services = host::CurrentHost();
-  services.boxes = std::make_shared<host::ConsoleMessageBoxes>(std::cerr, std::move(answers), isatty(STDERR_FILENO) == 1);
+  services.boxes = std::make_shared<host::ConsoleMessageBoxes>(std::cerr, std::move(answers), compat::posix::StderrIsTerminal());
   services.dialogs = MakeCliDialogDriver(options.dialogScript);
   services.waitLimit = std::chrono::seconds(options.timeoutSeconds);
   host::SetHost(std::move(services));

@@ -23,7 +23,7 @@ int Done(const support::Status& st, const std::string& what) {
 }
 
 void PrintList(const std::vector<std::string>& names) {
-  for (const auto& n : names) std::cout << AnsiToUtf8(n) << "\n";
+  for (const auto& n : names) std::cout << cli::LineField(n) << "\n";
 }
 
 int RunIni(const std::vector<std::string>& args) {

@@ -75,7 +75,7 @@ int Import(std::vector<std::string> args) {
       std::cout << "accepted=" << file << "\n";
     } else {
       ++abgelehnt;
-      std::cout << "rejected=" << file << "\nreason=" << AnsiToUtf8(grund) << "\n";
+      std::cout << "rejected=" << file << "\nreason=" << cli::LineField(grund) << "\n";
     }
   }
   return abgelehnt == 0 ? cli::kExitOk : cli::kExitFailed;

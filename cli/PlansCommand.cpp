@@ -21,8 +21,7 @@ int RunPlans(const std::vector<std::string>& args) {
   int st = plan.GetAll();
   for (; st == kKtOk; st = plan.Next()) {
     if (!patNr.empty() && Trim(plan.m_PatNr) != patNr) continue;
-    std::cout << support::AnsiToUtf8(Trim(plan.m_PatNr)) << '\t' << support::AnsiToUtf8(Trim(plan.m_LfdPlan)) << '\t'
-              << support::AnsiToUtf8(plan.m_PlanArt) << '\n';
+    std::cout << LineField(Trim(plan.m_PatNr)) << '\t' << LineField(Trim(plan.m_LfdPlan)) << '\t' << LineField(plan.m_PlanArt) << '\n';
   }
   const std::string error = plan.LastError();
   host::ClosePracticeDatabase();

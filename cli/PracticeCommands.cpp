@@ -9,7 +9,6 @@
 #include "host/records/KtDatabase.h"
 #include "host/records/PracticeJson.h"
 #include "host/records/ZPat.h"
-#include "support/CodePage.h"
 
 namespace cli {
 namespace {
@@ -48,11 +47,11 @@ int RunPatients(const std::vector<std::string>& args) {
   int st = pat.GetAll();
   std::string line;
   for (; st == kKtOk; st = pat.Next()) {
-    line = support::AnsiToUtf8(pat.m_PatNr);
+    line = LineField(pat.m_PatNr);
     line += '\t';
-    line += support::AnsiToUtf8(pat.MakeFullName(1));
+    line += LineField(pat.MakeFullName(1));
     line += '\t';
-    line += pat.m_GebDatum;
+    line += LineField(pat.m_GebDatum);
     line += '\n';
     std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
   }

@@ -1,6 +1,7 @@
 // moxfremd reg query|add|delete|import|export: the registry with the arguments
 // of the Windows `reg` tool. Deleting, and overwriting an existing value, need
 // /f: there is no interactive question here, so without /f nothing changes.
+#include <charconv>
 #include <iostream>
 
 #include "Command.h"
@@ -108,10 +109,9 @@ bool EncodeData(const RegArgs& r, DWORD& type, std::string& bytes, std::string& 
     type = REG_BINARY;
     if (r.data.size() % 2) return err = "REG_BINARY data needs pairs of hex digits", false;
     for (size_t i = 0; i < r.data.size(); i += 2) {
-      char* end = nullptr;
-      std::string pair = r.data.substr(i, 2);
-      long v = std::strtol(pair.c_str(), &end, 16);
-      if (*end) return err = "REG_BINARY data needs pairs of hex digits", false;
+      unsigned v = 0;
+      const char* pair = r.data.data() + i;
+      if (std::from_chars(pair, pair + 2, v, 16).ptr != pair + 2) return err = "REG_BINARY data needs pairs of hex digits", false;
       bytes += static_cast<char>(v);
     }
   } else if (r.type == "REG_MULTI_SZ") {

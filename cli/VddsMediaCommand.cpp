@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kUsage = "vddsmedia programs | take PATNR [--select] | showall PATNR | show PICTURE";
 
-std::string Out(const std::string& ansi) { return support::AnsiToUtf8(ansi); }
+std::string Out(const std::string& ansi) { return cli::LineField(ansi); }
 
 int WithPatient(const std::string& patNr, CVddsMedia& media) {
   if (!cli::OpenPracticeDatabase("vddsmedia")) return cli::kExitFailed;

@@ -3,6 +3,7 @@
 #include "compat/Library.h"
 #include "compat/ShellAssociation.h"
 #include "compat/posix/PosixProcess.h"
+#include "compat/posix/SystemInfo.h"
 
 namespace compat {
 
@@ -13,6 +14,7 @@ void FillDefaultImplementations(Services& services) {
   // "open" asks the root's file associations first, then the desktop's opener.
   if (!services.shell)
     services.shell = MakeAssociationShell(services.processes, posix::MakeShellOpener(services.processes));
+  if (!services.elevated) services.elevated = posix::IsElevated;
   (void)services;
 }
 

@@ -1,5 +1,7 @@
 #include "compat/IniDocument.h"
 
+#include <unordered_set>
+
 #include "compat/PathMap.h"
 
 namespace compat {
@@ -118,6 +120,21 @@ std::optional<std::string> IniDocument::FindValue(std::string_view section, std:
   auto hits = FindKeyLines(*range, key);
   if (hits.empty()) return std::nullopt;
   return m_info[hits.front()].value;
+}
+
+void IniDocument::ForEachValue(
+    const std::function<void(const std::string&, const std::string&, const std::string&)>& fn) const {
+  std::unordered_set<std::string> seen;  // section names met (capitals): later ones of a name are skipped
+  const std::string* section = nullptr;
+  for (const auto& info : m_info) {
+    if (info.kind == IniLineKind::Header) {
+      std::string upper = info.name;
+      for (char& c : upper) c = ToUpperAnsi(c);
+      section = seen.insert(std::move(upper)).second ? &info.name : nullptr;
+    } else if (section && (info.kind == IniLineKind::Entry || info.kind == IniLineKind::Comment) && info.hasEquals) {
+      fn(*section, info.name, info.value);
+    }
+  }
 }
 
 std::optional<std::vector<std::string>> IniDocument::KeyNames(std::string_view section) const {

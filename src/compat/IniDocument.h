@@ -18,6 +18,7 @@
 // and skipped when parsing.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ class IniDocument {
   // "key=value" of every entry line and the bare text of lines without '='
   // (comments and blank lines left out); nullopt when the section is missing.
   std::optional<std::vector<std::string>> SectionLines(std::string_view section) const;
+  // Every key FindValue can find, in one pass and file order: section (as
+  // written), key, trimmed value (quotes kept). Only the first section of a
+  // name is walked; a key given twice comes twice (the first one counts).
+  void ForEachValue(const std::function<void(const std::string&, const std::string&, const std::string&)>& fn) const;
 
   // Edits. New lines end with CRLF; a changed line keeps its own line end.
   // Callers check names and values with IsWritable* first.

@@ -1,8 +1,8 @@
 #include "compat/InstallDirs.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
+
+#include "compat/posix/DynamicLibrary.h"
 
 // Relative paths from the library's folder, fixed by the build from the
 // install layout (GNUInstallDirs); the build tree mirrors that layout.
@@ -34,10 +34,10 @@ fs::path BesideLibrary(const char* relative) {
 }  // namespace
 
 fs::path LibraryFile() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LibraryFile), &info) == 0 || !info.dli_fname) return {};
+  const std::string name = posix::DlFileOf(reinterpret_cast<const void*>(&LibraryFile));
+  if (name.empty()) return {};
   std::error_code ec;
-  fs::path file = fs::canonical(info.dli_fname, ec);
+  fs::path file = fs::canonical(name, ec);
   return ec ? fs::path() : file;
 }
 

@@ -2,6 +2,7 @@
 #include "compat/Profile.h"
 
 #include "compat/IniDocument.h"
+#include "compat/PathMap.h"
 #include "compat/ProfileFile.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +37,30 @@ std::string ReadString(std::string_view file, std::string_view section, std::str
   return v ? *v : ProfileDefault(defaultValue);
 }
 
+
+namespace {
+
+std::string SnapshotKey(std::string_view section, std::string_view key) {
+  std::string k(TrimIni(section));
+  k += '\n';
+  k += TrimIni(key);
+  for (char& c : k) c = ToUpperAnsi(c);
+  return k;
+}
+
+}  // namespace
+
+Snapshot::Snapshot(std::string_view file) {
+  LoadedIni ini = LoadProfile(file);
+  ini.doc.ForEachValue([this](const std::string& section, const std::string& key, const std::string& value) {
+    m_values.emplace(SnapshotKey(section, key), value);  // the first key of a name wins
+  });
+}
+
+std::string Snapshot::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+  auto it = m_values.find(SnapshotKey(section, key));
+  return it != m_values.end() ? StripQuotes(it->second) : ProfileDefault(defaultValue);
+}
 
 std::uint32_t ReadInt(std::string_view file, std::string_view section, std::string_view key, int defaultValue) {
   auto v = ReadValue(file, section, key);

@@ -55,6 +55,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "support/Result.h"
@@ -129,6 +130,19 @@ std::vector<std::string> SectionNames(std::string_view file);
 std::vector<std::string> KeyNames(std::string_view file, std::string_view section);
 std::vector<std::string> SectionLines(std::string_view file, std::string_view section);
 bool HasSection(std::string_view file, std::string_view section);
+
+// A file read once, for a reader that asks many values of one file (an
+// imaging program's answer with a section per picture): each ReadString
+// is a look-up instead of a read of the whole file, with the rules of
+// profile::ReadString above. A missing or unreadable file reads as empty.
+class Snapshot {
+ public:
+  explicit Snapshot(std::string_view file);
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue = "") const;
+
+ private:
+  std::unordered_map<std::string, std::string> m_values;  // "SECTION\nKEY" in capitals -> value
+};
 
 // Ok when the file is missing or can be read; otherwise why the readers
 // above answer as if it were missing (over the size limit: Io with osError

@@ -5,6 +5,7 @@
 // $HOME/.local/share/moxfremd) with the real implementations.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace compat {
@@ -18,6 +19,7 @@ struct Services {
   std::shared_ptr<IProcessLauncher> processes;
   std::shared_ptr<IShellOpener> shell;
   std::shared_ptr<ILibraryLoader> libraries;
+  std::function<bool()> elevated;  // the process has administrator rights
 };
 
 // The current bundle; members left empty are filled with the real

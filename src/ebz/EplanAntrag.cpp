@@ -11,6 +11,7 @@
 #include "host/MsgBox.h"
 #include "host/Paths.h"
 #include "support/CodePage.h"
+#include "support/Atoi.h"
 
 using namespace support::literals;
 
@@ -196,7 +197,9 @@ bool CEplanAntrag::IsKIMSimulationActive() {
     std::memcpy(&v, data, 4);
     value = static_cast<long>(v);
   } else if (type == REG_SZ) {
-    value = std::atol(reinterpret_cast<const char*>(data));
+    // The value need not end in a NUL: read no further than its size.
+    const char* text = reinterpret_cast<const char*>(data);
+    value = support::Atoi(std::string_view(text, strnlen(text, size)));
   }
   return value > 0;
 }

@@ -19,6 +19,7 @@
 #include "moxfremd/EplanAntrag.h"
 #include "support/Clock.h"
 #include "support/CodePage.h"
+#include "support/Atoi.h"
 
 using namespace support::literals;
 
@@ -40,7 +41,7 @@ bool IsBlank(const std::string& text) { return Trim(text).empty(); }
 // "Besondere_Personengruppe" from the old card's number: 1, 5, 9 and
 // anything below 1 mean none.
 std::string PersonengruppeAlt(const std::string& stored) {
-  const int n = std::atoi(Trim(stored).c_str());
+  const int n = support::Atoi(stored);
   if (n < 1 || n == 1 || n == 5 || n == 9) return "00";
   return "0" + std::to_string(n);
 }
@@ -149,7 +150,7 @@ void CEplanAntrag::SplitStrHnr(const std::string& line, std::string& strasse, st
   zusatz.clear();
   auto startsWithNumber = [](const std::string& text) {
     const std::string t = Trim(text);
-    return !t.empty() && t[0] >= '0' && t[0] <= '9' && std::atol(t.c_str()) > 0;
+    return !t.empty() && t[0] >= '0' && t[0] <= '9' && support::Atoi(t) > 0;
   };
   // 1. Word by word until the rest starts with a number.
   if (line.find(' ') == std::string::npos) {

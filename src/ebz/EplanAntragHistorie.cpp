@@ -8,8 +8,10 @@
 #include "host/MsgBox.h"
 #include "host/Trace.h"
 #include "host/records/ZPlan.h"
+#include "ebz/EplanAntragNummer.h"
 #include "moxfremd/EplanAntrag.h"
 #include "support/CodePage.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -61,9 +63,9 @@ bool KindIn(const std::string& kind, const std::string& kinds) {
 unsigned long long HighestLfdNr(const std::string& patNr, const std::string& planNr) {
   std::vector<CEBZStatusline> lines;
   CEplanAntrag::DoReadEBZ(patNr, planNr, lines);
-  unsigned long long highest = 0;
-  for (const auto& l : lines) highest = std::max(highest, std::strtoull(l.m_sLfdNr.c_str(), nullptr, 10));
-  return highest;
+  int highest = 0;
+  for (const auto& l : lines) highest = std::max(highest, support::Atoi(l.m_sLfdNr));  // clamped, never wraps
+  return static_cast<unsigned long long>(highest);
 }
 
 }  // namespace
@@ -264,4 +266,14 @@ int CEplanAntrag::GetAntragsStatus(const std::string& patNr, const std::string& 
   }
   text = support::Ansi("übermittelt, keine Antwort");
   return -4;
+}
+
+// The history's part of bringing a number up to date: the record under the
+// old number goes when the number changed.
+std::string CEplanAntrag::RefreshAntragsnummer(const std::string& antrag, const std::string& date,
+                                              const std::string& lebId) {
+  m_nError = 0;
+  const std::string renewed = ebz::RenewedAntragsnummer(antrag, date, GetAbrechnungsnummer(lebId));
+  if (renewed != antrag) ReplaceEBZEntry(antrag);
+  return renewed;
 }

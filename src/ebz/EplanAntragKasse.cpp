@@ -13,6 +13,7 @@
 #include "host/records/ZVDesc.h"
 #include "moxfremd/EplanAntrag.h"
 #include "support/CodePage.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string DayOr(const std::string& date) { return date.empty() ? GetKtDate() :
 std::string YearBefore(const std::string& date) {
   if (date.size() != 8 || !IsNumeric(date)) return date;
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d", std::atoi(date.substr(0, 4).c_str()) - 1);
+  std::snprintf(buf, sizeof buf, "%04d", support::Atoi(date.substr(0, 4)) - 1);
   return buf + date.substr(4);
 }
 

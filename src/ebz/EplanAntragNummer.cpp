@@ -8,8 +8,9 @@
 #include "host/Trace.h"
 #include "host/records/ZPersonal.h"
 #include "host/records/ZPraxis.h"
-#include "host/records/ZPlan.h"
+#include "ebz/EplanAntragNummer.h"
 #include "moxfremd/EplanAntrag.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::string DokCode(const std::string& dokArt) {
 
 int LfdNr(const std::string& antrag) {
   if (antrag.size() < kAntragLen || !IsNumeric(antrag.substr(28, 2))) return -1;
-  return std::atoi(antrag.substr(28, 2).c_str());
+  return support::Atoi(antrag.substr(28, 2));
 }
 
 std::string WithLfdNr(const std::string& antrag, int lfd) {
@@ -160,28 +161,6 @@ std::string CEplanAntrag::GetPlanNrFromAntrag(const std::string& antrag) {
   return antrag.size() < 28 ? std::string() : LeadingZerosAsBlanks(antrag.substr(25, 3));
 }
 
-std::pair<std::string, std::string> CEplanAntrag::GetPlanKey(const std::string& patNr, const std::string& planNr) {
-  if (Trim(patNr).empty()) return {patNr, planNr};
-  // Right-aligned, never cut: a longer number must not meet another plan.
-  auto align = [](const std::string& text, size_t width) {
-    const std::string t = Trim(text);
-    return t.size() >= width ? t : RightFix(t, width);
-  };
-  const std::string pat = align(patNr, 10), plan = align(planNr, 3);
-  for (const auto& [p, l] : {std::pair{pat, plan}, std::pair{Trim(pat), Trim(plan)}}) {
-    CZPlan rec(dbDatabaseRO);
-    rec.ClearAll();
-    rec.m_PatNr = p;
-    rec.m_LfdPlan = l;
-    if (rec.GetByK1(kKtExact) == kKtOk) return {rec.m_PatNr, rec.m_LfdPlan};
-  }
-  return {pat, plan};
-}
-
-std::pair<std::string, std::string> CEplanAntrag::GetPlanKeyFromAntrag(const std::string& antrag) {
-  return GetPlanKey(GetPatNrFromAntrag(antrag), GetPlanNrFromAntrag(antrag));
-}
-
 std::string CEplanAntrag::GetDokArtFromAntrag(const std::string& antrag) {
   return antrag.size() < 15 ? std::string() : antrag.substr(13, 2);
 }
@@ -192,16 +171,10 @@ std::string CEplanAntrag::GetLfdNrFromAntrag(const std::string& antrag) {
 
 bool CEplanAntrag::IsMitteilungsNummer(const std::string& antrag) { return LfdNr(antrag) >= 61; }
 
-std::string CEplanAntrag::RefreshAntragsnummer(const std::string& antrag, const std::string& date,
-                                              const std::string& lebId) {
-  m_nError = 0;
-  const std::string abrNr = GetAbrechnungsnummer(lebId);
+std::string ebz::RenewedAntragsnummer(const std::string& antrag, const std::string& date, const std::string& abrNr) {
   if (antrag.size() < kAntragLen || date.size() < 6 || abrNr.empty()) return antrag;
-  const std::string prefix = ZeroBlanks(RightFix(abrNr, 9));
-  const std::string yymm = date.substr(2, 4);
   std::string renewed = antrag;
-  renewed.replace(9, 4, yymm);
-  renewed.replace(0, 9, prefix);
-  if (yymm != antrag.substr(9, 4) || prefix != antrag.substr(0, 9)) ReplaceEBZEntry(antrag);
+  renewed.replace(9, 4, date.substr(2, 4));
+  renewed.replace(0, 9, ZeroBlanks(RightFix(abrNr, 9)));
   return renewed;
 }

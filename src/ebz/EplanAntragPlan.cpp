@@ -8,6 +8,7 @@
 #include "host/Trace.h"
 #include "host/records/ZPlan.h"
 #include "moxfremd/EplanAntrag.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == st
 
 int LfdNr(const std::string& antrag) {
   const std::string lfd = CEplanAntrag::GetLfdNrFromAntrag(antrag);
-  return IsNumeric(lfd) ? std::atoi(lfd.c_str()) : -1;
+  return IsNumeric(lfd) ? support::Atoi(lfd) : -1;
 }
 
 // Tells the periodontal plan module that a UPT extension went out.
@@ -117,4 +118,26 @@ bool CEplanAntrag::ClearEBZLock(const std::string& patNr, const std::string& pla
 bool CEplanAntrag::ClearMyEBZLock(const std::string& patNr, const std::string& planNr) {
   if (GetEBZLock(patNr, planNr) != MyLockText()) return false;
   return SetEBZLock(patNr, planNr, true);
+}
+
+std::pair<std::string, std::string> CEplanAntrag::GetPlanKey(const std::string& patNr, const std::string& planNr) {
+  if (Trim(patNr).empty()) return {patNr, planNr};
+  // Right-aligned, never cut: a longer number must not meet another plan.
+  auto align = [](const std::string& text, size_t width) {
+    const std::string t = Trim(text);
+    return t.size() >= width ? t : RightFix(t, width);
+  };
+  const std::string pat = align(patNr, 10), plan = align(planNr, 3);
+  for (const auto& [p, l] : {std::pair{pat, plan}, std::pair{Trim(pat), Trim(plan)}}) {
+    CZPlan rec(dbDatabaseRO);
+    rec.ClearAll();
+    rec.m_PatNr = p;
+    rec.m_LfdPlan = l;
+    if (rec.GetByK1(kKtExact) == kKtOk) return {rec.m_PatNr, rec.m_LfdPlan};
+  }
+  return {pat, plan};
+}
+
+std::pair<std::string, std::string> CEplanAntrag::GetPlanKeyFromAntrag(const std::string& antrag) {
+  return GetPlanKey(GetPatNrFromAntrag(antrag), GetPlanNrFromAntrag(antrag));
 }

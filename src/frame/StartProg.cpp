@@ -1,9 +1,8 @@
-#include <unistd.h>
-
 #include <cstdint>
 
 #include "compat/LastError.h"
 #include "compat/Process.h"
+#include "compat/Services.h"
 #include "frame/FremdProg.h"
 #include "moxfremd/FremdProg.h"
 
@@ -41,7 +40,7 @@ bool RunAsAdminIfNeeded(const std::string& program, const std::string& parameter
   return RunProcess(commandLine, true, exitCode);
 }
 
-bool IsProcessElevated() { return ::geteuid() == 0; }
+bool IsProcessElevated() { return compat::CurrentServices().elevated(); }
 
 void AppendBackslash(std::string& path) {
   if (path.empty() || path.back() != '\\') path += '\\';

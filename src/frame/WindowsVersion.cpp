@@ -2,6 +2,7 @@
 #include <string>
 
 #include "frame/FremdProg.h"
+#include "support/Atoi.h"
 
 namespace frame {
 
@@ -20,8 +21,8 @@ int GetWindowsVersionCode() {
   std::string build = read("CurrentBuildNumber");
   bool server = read("InstallationType") == "Server";
   int code = 25;  // Windows 10 unless the root says otherwise
-  if (!major.empty() && std::atoi(major.c_str()) >= 10) {
-    code = std::atoi(build.c_str()) >= 22000 ? 30 : 25;
+  if (!major.empty() && support::Atoi(major) >= 10) {
+    code = support::Atoi(build) >= 22000 ? 30 : 25;
   } else if (!version.empty()) {
     if (version == "6.0") code = 12;
     else if (version == "6.1") code = 16;

@@ -5,12 +5,13 @@
 
 #include "host/records/KtDatabase.h"
 #include "host/records/ZPools.h"
+#include "support/Atoi.h"
 
 namespace frame {
 
 std::string WorkstationSwitchName(const std::string& prefix) {
   char number[16];
-  std::snprintf(number, sizeof number, "%03d", std::atoi(dbLfdWorkstation.c_str()));
+  std::snprintf(number, sizeof number, "%03d", support::Atoi(dbLfdWorkstation));
   return prefix + number;
 }
 

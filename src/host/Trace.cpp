@@ -1,5 +1,6 @@
 #include "host/Trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdarg>
@@ -31,7 +32,7 @@ char Lower(char c) {
 }
 
 bool LooksSecret(std::string_view name) {
-  static const std::vector<std::string> words = {"passw", "pwd", "kennwort", "secret", "geheim", "token", "pin", "key",
+  static const std::vector<std::string> words = {"pass", "pwd", "auth", "kennwort", "secret", "geheim", "token", "pin", "key",
                                                   "schluessel", support::Ansi("schlüssel")};
   std::string lower;
   for (char c : name) lower += Lower(c);
@@ -41,7 +42,89 @@ bool LooksSecret(std::string_view name) {
 }
 
 bool IsValueEnd(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ';' || c == '&' || c == ')' || c == '<';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ';' || c == '&' || c == ')' || c == '<' || c == '}' ||
+         c == ']';
+}
+
+size_t SkipBlanks(std::string_view text, size_t j) {
+  while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+  return j;
+}
+
+// Where the value of the secret's name [start, end) begins: after "=" or
+// ":" (also when the name is quoted, as in JSON), a quote right after the
+// name, or the text of <name>...</name>; npos when no value follows.
+size_t ValueStart(std::string_view text, size_t start, size_t end, bool& tag) {
+  tag = start > 0 && text[start - 1] == '<' && end < text.size() && text[end] == '>';
+  if (tag) return end + 1;
+  size_t j = end;
+  const bool quotedName = start > 0 && (text[start - 1] == '"' || text[start - 1] == '\'');
+  if (quotedName && j < text.size() && text[j] == text[start - 1]) ++j;
+  j = SkipBlanks(text, j);
+  if (j < text.size() && (text[j] == '=' || text[j] == ':')) return SkipBlanks(text, j + 1);
+  if (!quotedName && j < text.size() && (text[j] == '"' || text[j] == '\'')) return j;
+  return std::string_view::npos;
+}
+
+// The end of a quoted text starting at j (its closing quote included; a
+// backslash escapes the next character), or of the whole text.
+size_t QuotedEnd(std::string_view text, size_t j) {
+  for (size_t k = j + 1; k < text.size(); ++k) {
+    if (text[k] == '\\') ++k;
+    else if (text[k] == text[j]) return k + 1;
+  }
+  return text.size();
+}
+
+// The end of a JSON object or array starting at j, strings skipped.
+size_t NestedEnd(std::string_view text, size_t j) {
+  int depth = 0;
+  for (size_t k = j; k < text.size(); ++k) {
+    if (text[k] == '"') k = QuotedEnd(text, k) - 1;
+    else if (text[k] == '{' || text[k] == '[') ++depth;
+    else if ((text[k] == '}' || text[k] == ']') && --depth == 0) return k + 1;
+  }
+  return text.size();
+}
+
+bool IsAuthScheme(std::string_view word) {
+  std::string lower;
+  for (char c : word) lower += Lower(c);
+  return lower == "bearer" || lower == "basic" || lower == "digest";
+}
+
+size_t ValueEnd(std::string_view text, size_t j, bool tag) {
+  if (tag) return std::min(text.find('<', j), text.size());
+  if (j >= text.size()) return j;
+  if (text[j] == '"' || text[j] == '\'') return QuotedEnd(text, j);
+  if (text[j] == '{' || text[j] == '[') return NestedEnd(text, j);
+  size_t end = j;
+  while (end < text.size() && !IsValueEnd(text[end])) ++end;
+  // "Authorization: Bearer abc": the scheme and its credential.
+  if (IsAuthScheme(text.substr(j, end - j)) && SkipBlanks(text, end) > end) return ValueEnd(text, SkipBlanks(text, end), false);
+  return end;
+}
+
+// A quoted value keeps its quotes around the mask.
+std::string Masked(std::string_view value) {
+  if (value.empty()) return {};
+  const char q = value[0];
+  if (q != '"' && q != '\'') return "***";
+  const bool closed = value.size() > 1 && value.back() == q;
+  return std::string(1, q) + "***" + (closed ? std::string(1, q) : std::string());
+}
+
+// scheme://user:password@host: the password of the user part, from i (just
+// after "://") on; returns where the caller goes on.
+size_t MaskUserInfo(std::string_view text, size_t i, std::string& out) {
+  out += "://";
+  size_t at = i;
+  while (at < text.size() && std::string_view("/@ \t\r\n?#").find(text[at]) == std::string_view::npos) ++at;
+  const size_t colon = text.find(':', i);
+  if (at >= text.size() || text[at] != '@' || colon >= at) return i;
+  out.append(text.substr(i, colon + 1 - i));
+  out += "***@";
+  return at + 1;
 }
 
 std::string FormatV(const char* format, va_list args) {
@@ -82,43 +165,24 @@ std::string MaskSecrets(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
+    if (text.substr(i, 3) == "://") {
+      i = MaskUserInfo(text, i + 3, out);
+      continue;
+    }
     if (!IsNameChar(static_cast<unsigned char>(text[i]))) {
       out += text[i++];
       continue;
     }
     size_t start = i;
     while (i < text.size() && IsNameChar(static_cast<unsigned char>(text[i]))) ++i;
-    std::string_view name = text.substr(start, i - start);
-    out.append(name);
-    if (!LooksSecret(name)) continue;
-
-    bool tag = start > 0 && text[start - 1] == '<' && i < text.size() && text[i] == '>';
-    size_t j = i;
-    if (tag) {
-      ++j;
-    } else {
-      while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
-      bool separator = j < text.size() && (text[j] == '=' || text[j] == ':');
-      if (separator) {
-        ++j;
-        while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
-      } else if (!(j < text.size() && text[j] == '"')) {
-        continue;  // a secret's name without a value
-      }
-    }
+    out.append(text.substr(start, i - start));
+    if (!LooksSecret(text.substr(start, i - start))) continue;
+    bool tag = false;
+    const size_t j = ValueStart(text, start, i, tag);
+    if (j == std::string_view::npos) continue;  // a secret's name without a value
     out.append(text.substr(i, j - i));
-    size_t end = j;
-    if (!tag && j < text.size() && (text[j] == '"' || text[j] == '\'')) {
-      char quote = text[j];
-      end = text.find(quote, j + 1);
-      end = end == std::string_view::npos ? text.size() : end + 1;
-      out += quote;
-      out += "***";
-      if (end <= text.size() && end > j + 1 && text[end - 1] == quote) out += quote;
-    } else {
-      while (end < text.size() && (tag ? text[end] != '<' : !IsValueEnd(text[end]))) ++end;
-      if (end > j) out += "***";
-    }
+    const size_t end = ValueEnd(text, j, tag);
+    out += Masked(text.substr(j, end - j));
     i = end;
   }
   return out;

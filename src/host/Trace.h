@@ -8,10 +8,13 @@
 // see host/TraceFile.h.
 //
 // Secrets never reach the file: every line passes MaskSecrets, which replaces
-// the value after a name that looks like a secret (containing "passw", "pwd",
-// "kennwort", "secret", "geheim", "token", "pin", "key", "schluessel",
-// "schlüssel", any case) written as name=value, name: value, name "value" or
-// <name>value</name> with "***". Callers still must not trace secrets on purpose.
+// the value after a name that looks like a secret (containing "pass", "pwd",
+// "auth", "kennwort", "secret", "geheim", "token", "pin", "key", "schluessel",
+// "schlüssel", any case) with "***": name=value, name: value, name "value",
+// name 'value', <name>value</name>, JSON members ("name": value, the value a
+// string, number, object or array), "Bearer value" after such a name, and
+// the password of a URL (scheme://user:***@host). Callers still must not
+// trace secrets on purpose.
 #pragma once
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
 #include "host/Workstation.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "compat/PathMap.h"
 #include "compat/Profile.h"
+#include "compat/posix/SystemInfo.h"
 #include "host/MsgBox.h"
 #include "support/Number.h"
 
@@ -34,8 +34,7 @@ support::Status SetMoxMachineParameter(const std::string& name, const std::strin
 std::string GetWorkstation() {
   std::string name = GetMoxMachineParameter("Name");
   if (!name.empty()) return name;
-  std::ifstream in("/proc/sys/kernel/hostname");
-  std::getline(in, name);
+  name = compat::posix::HostName();
   if (auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
   for (char& c : name) c = compat::ToUpperAnsi(c);
   return name.empty() ? "MOX" : name;

@@ -14,7 +14,11 @@ std::string ValueText(const Value& v) {
 
 std::int64_t ValueInt(const Value& v) {
   if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
-  if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+  if (auto* d = std::get_if<double>(&v)) {
+    // A real beyond 64 bits (or NaN) has no integer; converting it would be undefined.
+    if (!(*d > -9.2e18 && *d < 9.2e18)) return 0;
+    return static_cast<std::int64_t>(*d);
+  }
   if (auto* s = std::get_if<std::string>(&v)) return TextInt(*s);
   return 0;
 }

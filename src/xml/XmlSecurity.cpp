@@ -4,7 +4,6 @@
 #include <libxml/SAX2.h>
 #include <libxml/uri.h>
 #include <libxml/xmlIO.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>

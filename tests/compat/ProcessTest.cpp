@@ -14,6 +14,7 @@
 #include "compat/Window.h"
 #include "compat/posix/PosixProcess.h"
 #include "support/CodePage.h"
+#include "testkit/Children.h"
 #include "testkit/FakeProcesses.h"
 #include "testkit/TestRoot.h"
 
@@ -67,7 +68,7 @@ TEST_F(ProcessTest, ExitCodesArgumentsAndStartErrors) {
   setenv("MOXREC_EXIT", "7", 1);
   auto p = Start(compat::QuoteArgument(Recorder()) + " \"a b\" c\\\"d \"\" e\\\\f");
   ASSERT_TRUE(p);
-  EXPECT_TRUE(p->Wait(compat::kWaitInfinite));
+  EXPECT_TRUE(p->Wait(testkit::kTestDeadline));
   EXPECT_EQ(p->ExitCode(), 7);
   EXPECT_EQ(Log(), "a b\tc\"d\t\te\\\\f\n");
 
@@ -96,7 +97,7 @@ TEST_F(ProcessTest, WindowsProgramPathAndCurrentDirectoryAreMappedIntoTheRoot) {
   // Windows names compare without regard to case.
   auto p = Start(support::Ansi("\"c:\\PROGRAM FILES\\röntgen\\scan32.EXE\" /x"), "C:\\Daten\\Bilder");
   ASSERT_TRUE(p);
-  ASSERT_TRUE(p->Wait(compat::kWaitInfinite));
+  ASSERT_TRUE(p->Wait(testkit::kTestDeadline));
   EXPECT_EQ(p->ExitCode(), 0);
   EXPECT_EQ(testkit::ReadFileBytes(Native("C:\\Daten\\Bilder\\here.log")), "/x\n");
 }
@@ -129,7 +130,7 @@ TEST_F(ProcessTest, ListProcessesFindsARunningChildByItsProgramName) {
   EXPECT_FALSE(p->Wait(0ms));
   EXPECT_FALSE(p->ExitCode().has_value());
   ::kill(p->Id(), SIGTERM);
-  ASSERT_TRUE(p->Wait(compat::kWaitInfinite));
+  ASSERT_TRUE(p->Wait(testkit::kTestDeadline));
   EXPECT_EQ(p->ExitCode(), 128 + SIGTERM);
 }
 
@@ -150,7 +151,7 @@ TEST_F(ProcessTest, WaitWithPumpKeepsTheModalLoopsTimersFiring) {
         return compat::LRESULT(0);
       }
       int before = ticks;
-      ended = compat::WaitWithPump(*p, compat::kWaitInfinite, [] { compat::PumpMessages(0ms); }, 20ms);
+      ended = compat::WaitWithPump(*p, testkit::kTestDeadline, [] { compat::PumpMessages(0ms); }, 20ms);
       ticksDuringWait = ticks - before;
       exitCode = p->ExitCode();
       compat::EndModalLoop(h, compat::IDOK);
@@ -175,7 +176,7 @@ TEST_F(ProcessTest, WaitWithPumpGivesUpAtTheTimeoutAndFinishesLater) {
   EXPECT_FALSE(compat::WaitWithPump(*p, 100ms, [&] { ++pumps; }, 20ms));
   EXPECT_GE(pumps, 1);
   EXPECT_FALSE(p->ExitCode().has_value());
-  EXPECT_TRUE(compat::WaitWithPump(*p, compat::kWaitInfinite, {}, 20ms));  // no pump: allowed
+  EXPECT_TRUE(compat::WaitWithPump(*p, testkit::kTestDeadline, {}, 20ms));  // no pump: allowed
   EXPECT_EQ(p->ExitCode(), 0);
 }
 
@@ -184,7 +185,7 @@ TEST_F(ProcessTest, RealShellRunsRunasUnelevatedAndOpensWithTheDesktopOpener) {
   auto& shell = compat::Shell();
   auto r = shell.Execute("runas", "C:\\Prog\\setup.exe", "/s \"x y\"", "");
   ASSERT_TRUE(r) << r.error().message;
-  ASSERT_TRUE((*r)->Wait(compat::kWaitInfinite));
+  ASSERT_TRUE((*r)->Wait(testkit::kTestDeadline));
   EXPECT_EQ(Log(), "/s\tx y\n");
 
   // The desktop opener is whatever "xdg-open" PATH finds; here the recorder.
@@ -203,8 +204,8 @@ TEST_F(ProcessTest, RealShellRunsRunasUnelevatedAndOpensWithTheDesktopOpener) {
 
   ASSERT_TRUE(opened) << opened.error().message;
   ASSERT_TRUE(url) << url.error().message;
-  (*opened)->Wait(compat::kWaitInfinite);
-  (*url)->Wait(compat::kWaitInfinite);
+  (*opened)->Wait(testkit::kTestDeadline);
+  (*url)->Wait(testkit::kTestDeadline);
   std::string log = Log();
   EXPECT_NE(log.find("\n" + Native(support::Ansi("C:\\Daten\\Brief ä.pdf")).string() + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\nhttps://example.org/a?b=c d\n"), std::string::npos) << log;

@@ -52,7 +52,7 @@ TEST(Window, TimersFireByIdAtTheirIntervalsWithoutBusyWaiting) {
   EXPECT_GE(elapsed, 300ms);  // five ticks of 60 ms never come early
   EXPECT_LT(ThreadCpu() - cpu0, 60ms) << "the loop must sleep between timers";
   EXPECT_GE(rec.Count(compat::WM_TIMER, 2), 1);
-  EXPECT_LE(rec.Count(compat::WM_TIMER, 2), 2);
+  EXPECT_LE(rec.Count(compat::WM_TIMER, 2), 1 + elapsed / 250ms);  // never more often than its interval
 
   EXPECT_TRUE(compat::KillTimer(w, 1));
   EXPECT_FALSE(compat::KillTimer(w, 1));

@@ -5,7 +5,6 @@
 // with the demo's health-card data, history and status of the written plan.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 
 #include "host/Paths.h"
@@ -17,6 +16,7 @@
 #include "host/records/ZVDesc.h"
 #include "moxfremd/EplanAntrag.h"
 #include "support/Clock.h"
+#include "testkit/CliRun.h"
 #include "testkit/RecordingHost.h"
 #include "testkit/TestRoot.h"
 
@@ -24,11 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-  int rc = -1;
-  std::string out;  // stdout
-  std::string err;  // stderr: one line per message box
-};
+using CliRun = testkit::CliResult;  // err: one line per message box
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -72,20 +68,7 @@ class EbzDemo : public testkit::TestRoot {
     ASSERT_EQ(Cli("init --demo").rc, 0);
   }
 
-  CliRun Cli(const std::string& args) {
-    const fs::path errFile = Root() / "stderr.txt";
-    const std::string cmd =
-        testkit::CliPath().string() + " --root '" + Root().string() + "' " + args + " 2>'" + errFile.string() + "'";
-    CliRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = testkit::ReadFileBytes(errFile);
-    return r;
-  }
+  CliRun Cli(const std::string& args) { return testkit::RunCli(Root(), args); }
 
   // Stored documents below the demo's EBZ store and working files left in
   // the temporary folder.

@@ -2,6 +2,7 @@
 // plan lock and marker, store paths.
 #include <gtest/gtest.h>
 
+#include "compat/Registry.h"
 #include "host/records/ZPersonal.h"
 #include "host/records/ZPlan.h"
 #include "host/records/ZPraxis.h"
@@ -353,3 +354,32 @@ TEST_F(Ebz, AdmittedFeeCodes) {
 }
 
 }  // namespace
+
+// The switch is a registry value a user may set by hand: a string of the
+// buffer's full size without its NUL, and numbers beyond int, read safely.
+TEST_F(Ebz, KimSimulationSwitchIsReadWithinItsSize) {
+  using namespace compat;
+  struct Case {
+    DWORD type;
+    std::string data;
+    bool active;
+  } cases[] = {
+      {REG_SZ, std::string(64, '7'), true},  // exactly the buffer, no NUL
+      {REG_SZ, std::string(63, '0') + "1", true},
+      {REG_SZ, "99999999999999999999", true},
+      {REG_SZ, std::string("0\0" "9", 3), false},
+      {REG_SZ, "-99999999999999999999", false},
+      {REG_SZ, std::string(65, '1'), false},  // longer than the switch ever is: not read
+      {REG_DWORD, std::string("\x01\0\0\0", 4), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Kelto\\Mox", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(k, "MoxKimSim", 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()), static_cast<DWORD>(c.data.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(CEplanAntrag::IsKIMSimulationActive(), c.active);
+  }
+}

@@ -14,6 +14,7 @@ class FremdProgTest : public testkit::TestRoot {
     auto s = TestRoot::MakeServices();
     s.processes = m_launcher;
     s.shell = m_shell;
+    s.elevated = [this] { return m_elevated; };
     return s;
   }
   void Put(HKEY root, const char* path, const char* name, DWORD type, const std::string& data) {
@@ -31,6 +32,7 @@ class FremdProgTest : public testkit::TestRoot {
   }
   std::shared_ptr<testkit::FakeProcessLauncher> m_launcher = std::make_shared<testkit::FakeProcessLauncher>();
   std::shared_ptr<testkit::FakeShellOpener> m_shell = std::make_shared<testkit::FakeShellOpener>();
+  bool m_elevated = false;
 };
 
 TEST_F(FremdProgTest, RowsAppendTheirSuffixUnchangedAndMissingRowsLeaveThePath) {
@@ -78,13 +80,20 @@ TEST_F(FremdProgTest, ElevationChoiceAndCommandLines) {
   // Windows 7 as recorded in the root: not elevated -> shell "runas"
   Put(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentVersion", REG_SZ, std::string("6.1\0", 4));
   EXPECT_EQ(frame::GetWindowsVersionCode(), 16);
-  if (!frame::IsProcessElevated()) {
-    m_shell->exitCode = 5;
-    ASSERT_TRUE(frame::RunAsAdminIfNeeded("C:\\P\\setup.exe", "/s", &code));
-    ASSERT_EQ(m_shell->calls.size(), 1u);
-    EXPECT_EQ(m_shell->calls[0].verb, "runas");
-    EXPECT_EQ(code, 5u);
-  }
+  // (the rights come from the services bundle, so the check runs as root too)
+  m_shell->exitCode = 5;
+  ASSERT_TRUE(frame::RunAsAdminIfNeeded("C:\\P\\setup.exe", "/s", &code));
+  ASSERT_EQ(m_shell->calls.size(), 1u);
+  EXPECT_EQ(m_shell->calls[0].verb, "runas");
+  EXPECT_EQ(code, 5u);
+  // elevated: a plain start, no shell
+  m_elevated = true;
+  ASSERT_TRUE(frame::RunAsAdminIfNeeded("C:\\P\\setup.exe", "/s", &code));
+  EXPECT_EQ(m_shell->calls.size(), 1u);
+  ASSERT_EQ(m_launcher->started.size(), 1u);
+  EXPECT_EQ(m_launcher->started[0].commandLine, "\"C:\\P\\setup.exe\" /s");
+  m_launcher->started.clear();
+  m_elevated = false;
   // Windows XP: a plain start of the quoted program alone
   Put(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentVersion", REG_SZ, std::string("5.1\0", 4));
   EXPECT_LT(frame::GetWindowsVersionCode(), 12);

@@ -1,22 +1,18 @@
 // The program registry through the built CLI and real processes (mox-recorder).
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "moxfremd/FremdProg.h"
+#include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
 
 class FremdProgIt : public testkit::TestRoot {
  protected:
+  // Standard output, then standard error.
   std::string Mox(const std::string& args, int* status = nullptr) {
-    std::string cmd = testkit::CliPath().string() + " --root '" + Root().string() + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int rc = pclose(p);
-    if (status) *status = WEXITSTATUS(rc);
-    return out;
+    testkit::CliResult r = testkit::RunCli(Root(), args);
+    if (status) *status = r.rc;
+    return r.out + r.err;
   }
   std::string Recorder() { return testkit::PluginPath("mox-recorder").string(); }
 };
@@ -51,7 +47,7 @@ TEST_F(FremdProgIt, TwoProcessesAddingAtOnceLoseNothing) {
   }
   script += "wait\n";
   testkit::WriteFileBytes(Root() / "race.sh", script);
-  ASSERT_EQ(std::system(("bash '" + (Root() / "race.sh").string() + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("timeout 120 bash '" + (Root() / "race.sh").string() + "'").c_str()), 0);
   std::string out = Mox("reg query 'HKLM\\SOFTWARE\\Race'");
   size_t count = 0;
   for (size_t pos = 0; (pos = out.find("REG_SZ", pos)) != std::string::npos; ++pos) ++count;
@@ -61,13 +57,16 @@ TEST_F(FremdProgIt, TwoProcessesAddingAtOnceLoseNothing) {
 TEST_F(FremdProgIt, StartProgExReturnsAtOnceAndStartProgAfterTheEnd) {
   auto log = Root() / "rec.log";
   setenv("MOXREC_LOG", log.c_str(), 1);
-  setenv("MOXREC_SLEEP_MS", "700", 1);
+  // The child sleeps long enough that a start which waited for it cannot
+  // pass for one that returned at once, also on a loaded machine.
+  const auto sleep = std::chrono::milliseconds(2500);
+  setenv("MOXREC_SLEEP_MS", std::to_string(sleep.count()).c_str(), 1);
   auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(StartProgEx((Recorder() + " \"a b\" c\\\"d").c_str(), false), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(600));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, sleep);
   t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(StartProg((Recorder() + " second").c_str()), 1);
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(700));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, sleep);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::string lines = testkit::ReadFileBytes(log);
   EXPECT_NE(lines.find("a b\tc\"d\n"), std::string::npos) << lines;

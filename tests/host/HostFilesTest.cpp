@@ -145,8 +145,30 @@ TEST_F(TraceTest, SecretsNeverReachTheLog) {
   EXPECT_NE(log.find("apiKey=***, mandant=7"), std::string::npos) << log;
 }
 
+TEST(MaskSecrets, MasksEveryCommonFormOfASecret) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"password": "hunter2"})", R"({"password": "***"})"},
+      {R"({"user":"anna","password":"hun\"ter2","n":1})", R"({"user":"anna","password":"***","n":1})"},
+      {R"({"pin":1234})", R"({"pin":***})"},
+      {R"({"secret": {"a": "x}", "b": [1, 2]}, "ok": true})", R"({"secret": ***, "ok": true})"},
+      {R"({'token': 'abc'})", R"({'token': '***'})"},
+      {"Kennwort 'x y'", "Kennwort '***'"},
+      {"Kennwort \"x y\"", "Kennwort \"***\""},
+      {"pass=x&user=y", "pass=***&user=y"},
+      {"https://user:secret@host/path", "https://user:***@host/path"},
+      {"ftp://anna:geh:eim@10.0.0.1:21/", "ftp://anna:***@10.0.0.1:21/"},
+      {"Authorization: Bearer eyJhbGci.x-y", "Authorization: ***"},
+      {"X-Api-Key: abc123", "X-Api-Key: ***"},
+      {"<Passwort>a b</Passwort>", "<Passwort>***</Passwort>"},
+      {"pwd=", "pwd="},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(MaskSecrets(in), out) << in;
+}
+
 TEST(MaskSecrets, LeavesOrdinaryTextAlone) {
   EXPECT_EQ(MaskSecrets("Patient 4711: Datei C:\\a.xml (3 Seiten)"), "Patient 4711: Datei C:\\a.xml (3 Seiten)");
   EXPECT_EQ(MaskSecrets("Passwort fehlt"), "Passwort fehlt");
   EXPECT_EQ(MaskSecrets("PIN="), "PIN=");
+  EXPECT_EQ(MaskSecrets("https://host/a?b=c"), "https://host/a?b=c");
+  EXPECT_EQ(MaskSecrets("Mail an anna@example.org: 3 Dateien"), "Mail an anna@example.org: 3 Dateien");
 }

@@ -1,7 +1,6 @@
 #include "host/TraceFile.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +10,11 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "host/Paths.h"
 #include "host/Trace.h"
 #include "host/Workstation.h"
+#include "testkit/Children.h"
 #include "testkit/TestRoot.h"
 
 namespace {
@@ -159,19 +158,8 @@ TEST_F(TraceFileTest, SeveralProcessesRotateOnceEachTimeAndLoseNoLine) {
     }
     children.push_back(pid);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (pid_t pid : children) {
-    int status = -1;
-    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!WIFEXITED(status)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      ADD_FAILURE() << "writer " << pid << " did not finish within the deadline";
-    } else {
-      EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
-  }
+  const auto deadline = std::chrono::steady_clock::now() + testkit::kTestDeadline;
+  for (pid_t pid : children) EXPECT_EQ(testkit::WaitForChild(pid, deadline), 0) << "writer " << pid;
 
   const int total = kProcesses * kLines;
   const int generations = (total - 1) / static_cast<int>(kPerFile);

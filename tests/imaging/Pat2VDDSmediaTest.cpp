@@ -222,4 +222,21 @@ TEST_F(Pat2VDDSmediaTest, EndingTheWaitDialogReturnsFalseWithoutMessage) {
   EXPECT_TRUE(TempFiles().empty());
 }
 
+// An answer too large to be read ends the wait and is an error, not a
+// success (the wait limit makes a wait that never ends fail instead of hang).
+TEST_F(Pat2VDDSmediaTest, AnAnswerTooLargeToReadEndsTheWaitAsAnError) {
+  AddPatient();
+  RegisterProgram("IMG", "C:\\Img\\img.exe");
+  m_launcher->answer = [](const std::string& file) {
+    std::string big = "[PATIENT]\r\nERRORLEVEL=0\r\nREADY=1\r\n[PAD]\r\n";
+    big += std::string(compat::kMaxProfileFileSize, 'x') + "\r\n";
+    testkit::WriteFileBytes(compat::MapPath(file), big);
+  };
+  host::CurrentHost().waitLimit = std::chrono::seconds(5);
+  EXPECT_FALSE(Pat2VDDSmedia("1001", "IMG"));
+  ASSERT_EQ(m_host->Lines().size(), 1u);
+  EXPECT_EQ(m_host->Lines()[0].rfind("HaltE|Mox|Fehler beim Lesen der Antwort von IMG: ", 0), 0u) << m_host->Lines()[0];
+  EXPECT_TRUE(TempFiles().empty());
+}
+
 }  // namespace

@@ -65,7 +65,8 @@ TEST_F(VddsMediaSim, ArchiveTakesPicturesAndShowsOne) {
 }
 
 TEST_F(VddsMediaSim, TwoProcessesRegisteringAtOnceTakeOneSlot) {
-  std::string cli = testkit::CliPath().string() + " --root '" + Root().string() + "' vddsmedia programs";
+  // timeout: a run that hangs fails the test instead of stopping the suite
+  std::string cli = "timeout 60 " + testkit::CliPath().string() + " --root '" + Root().string() + "' vddsmedia programs";
   for (int round = 0; round < 5; ++round) {
     (void)compat::profile::DeleteSection("VDDS_MMI.INI", "PVS");
     (void)compat::profile::DeleteSection("VDDS_MMI.INI", "RAVIK_MOX");

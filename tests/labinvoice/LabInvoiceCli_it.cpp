@@ -66,7 +66,7 @@ TEST_F(LabInvoiceCli, FolderOfGoodAndBadInvoicesIsFiledShownCheckedAndConverted)
   const testkit::CliResult order = Cli("files list 'C:\\Mox\\Data\\LabRechKZBV\\1001\\1\\1\\I\\'");
   ASSERT_EQ(order.rc, 0) << order.err;
   ASSERT_EQ(Zeilen(order.out).size(), 1u) << order.out;
-  EXPECT_EQ(order.out.rfind("C:\\Mox\\Data\\LabRechKZBV\\1001\\1\\1\\I\\a.xml\t", 0), 0u) << order.out;
+  EXPECT_EQ(order.out.rfind(R"(C:\\Mox\\Data\\LabRechKZBV\\1001\\1\\1\\I\\a.xml)" "\t", 0), 0u) << order.out;
   ASSERT_EQ(Cli("files get 'C:\\Mox\\Data\\LabRechKZBV\\1001\\1\\1\\I\\a.xml' '" + (Root() / "got.xml").string() + "'").rc, 0);
   EXPECT_EQ(testkit::ReadFileBytes(Root() / "got.xml"), gut);
 

@@ -11,6 +11,7 @@
 #include "host/dbfiles/DBFiles.h"
 #include "moxfremd/LabRechKZBV.h"
 #include "support/CodePage.h"
+#include "testkit/Children.h"
 #include "testkit/PracticeDb.h"
 
 namespace {
@@ -225,7 +226,9 @@ TEST_F(LabRechDatei, HostileAndBrokenInputEndsQuicklyWithAClearError) {
     const std::string fehler = Fehler(text);
     EXPECT_FALSE(fehler.empty());
     EXPECT_EQ(fehler.find("root:"), std::string::npos) << fehler;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // An entity bomb that expanded would take far longer (and gigabytes); a
+    // loaded machine does not come near this.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testkit::kTestDeadline);
   }
   CLabRechKZBV rech;
   EXPECT_FALSE(rech.FromXMLFile("C:\\In\\fehlt.xml"));

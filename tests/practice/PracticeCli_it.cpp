@@ -3,32 +3,19 @@
 // seen from another process.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "host/dbfiles/DBFiles.h"
+#include "host/records/ZPat.h"
 #include "host/records/KtDatabase.h"
+#include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
 
 namespace {
 
-struct CliRun {
-  int rc;
-  std::string out;
-};
+using CliRun = testkit::CliResult;
 
 class PracticeCli : public testkit::TestRoot {
  protected:
-  CliRun Cli(const std::string& args, const std::filesystem::path& root) {
-    std::string cmd = testkit::CliPath().string() + " --root '" + root.string() + "' " + args + " 2>&1";
-    CliRun r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    int st = pclose(p);
-    r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-  }
+  CliRun Cli(const std::string& args, const std::filesystem::path& root) { return testkit::RunCli(root, args); }
   CliRun Cli(const std::string& args) { return Cli(args, Root()); }
 };
 
@@ -39,7 +26,7 @@ TEST_F(PracticeCli, ExportImportExportBetweenRootsIsIdentical) {
   auto a = Root() / "a.json", b = Root() / "b.json";
   ASSERT_EQ(Cli("export '" + a.string() + "'").rc, 0);
   CliRun imp = Cli("import '" + a.string() + "'", other.path());
-  ASSERT_EQ(imp.rc, 0) << imp.out;
+  ASSERT_EQ(imp.rc, 0) << imp.err;
   ASSERT_EQ(Cli("export '" + b.string() + "'", other.path()).rc, 0);
   EXPECT_EQ(testkit::ReadFileBytes(a), testkit::ReadFileBytes(b));
 
@@ -47,8 +34,8 @@ TEST_F(PracticeCli, ExportImportExportBetweenRootsIsIdentical) {
   testkit::WriteFileBytes(Root() / "bad.json", R"({"format":"moxfremd-practice","version":1,"records":{"CZPat":[{"PatNr":"1001","Info":"x"},{"PatNr":"1002","AdrNr":7}]}})");
   CliRun bad = Cli("import '" + (Root() / "bad.json").string() + "'", other.path());
   EXPECT_EQ(bad.rc, 1);
-  EXPECT_NE(bad.out.find("CZPat record 2"), std::string::npos) << bad.out;
-  EXPECT_NE(bad.out.find("\"AdrNr\""), std::string::npos) << bad.out;
+  EXPECT_NE(bad.err.find("CZPat record 2"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("\"AdrNr\""), std::string::npos) << bad.err;
   ASSERT_EQ(Cli("export '" + b.string() + "'", other.path()).rc, 0);
   EXPECT_EQ(testkit::ReadFileBytes(a), testkit::ReadFileBytes(b));
 }
@@ -71,8 +58,9 @@ TEST_F(PracticeCli, FilesStoredByOneProcessAreSeenByAnother) {
   host::ClosePracticeDatabase();
   // ... the CLI lists and reads it, puts another, and deletes.
   CliRun list = Cli("files list 'C:\\Mox\\Data\\briefe'");
-  ASSERT_EQ(list.rc, 0) << list.out;
-  EXPECT_NE(list.out.find("C:\\Mox\\Data\\Briefe\\Gru\xC3\x9F.txt\t7\t"), std::string::npos) << list.out;
+  ASSERT_EQ(list.rc, 0) << list.err;
+  // Record text in line output has its backslashes escaped.
+  EXPECT_NE(list.out.find("C:\\\\Mox\\\\Data\\\\Briefe\\\\Gru\xC3\x9F.txt\t7\t"), std::string::npos) << list.out;
   auto out = Root() / "out.txt";
   ASSERT_EQ(Cli("files get 'c:\\mox\\data\\BRIEFE\\GRU\xC3\x9F.TXT' '" + out.string() + "'").rc, 0);
   EXPECT_EQ(testkit::ReadFileBytes(out), "Hallo\r\n");
@@ -87,6 +75,39 @@ TEST_F(PracticeCli, FilesStoredByOneProcessAreSeenByAnother) {
   EXPECT_TRUE(LoadTextFileDB("C:\\Mox\\Data\\Kopie.txt", back));
   EXPECT_EQ(back, "Hallo\r\n");
   host::ClosePracticeDatabase();
+}
+
+// Record text cannot forge lines or fields of the line output; a stored
+// file name must be one a Windows workstation sharing the store can hold.
+TEST_F(PracticeCli, RecordTextIsEscapedAndStoredNamesAreWindowsNames) {
+  ASSERT_EQ(Cli("init").rc, 0);
+  ASSERT_TRUE(host::OpenPracticeDatabase().ok());
+  CZPatAdr p;
+  p.m_PatNr = "1";
+  p.m_AdrNr = "A1";
+  p.m_Name = "Berg\n2\tForged, Eve\t19000101\r";
+  p.m_GebDatum = "19700101";
+  ASSERT_EQ(p.Write(), kKtOk);
+  host::ClosePracticeDatabase();
+  CliRun r = Cli("patients");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "1\tBerg\\n2\\tForged, Eve\\t19000101\\r\t19700101\n");
+
+  testkit::WriteFileBytes(Root() / "in.txt", "x");
+  const std::string in = "'" + (Root() / "in.txt").string() + "' ";
+  const std::string refused[] = {"'C:\\Mox\\Data\\a:b.txt'", "'C:\\Mox\\Data\\x\\D:\\a.txt'",
+                                 "\"$(printf 'C:\\\\Mox\\\\Data\\\\a\\tb.txt')\"", "'C:\\Mox\\Data\\a?.txt'",
+                                 "'C:\\Mox\\Data\\" + std::string(256, 'n') + "'", "'C:\\Mox\\Data\\con.txt'",
+                                 "'C:\\Mox\\Data\\" + std::string(200, 'n') + "\\" + std::string(60, 'n') + "'",
+                                 "'C:\\Mox\\Data\\dot.'"};
+  for (const auto& path : refused) {
+    SCOPED_TRACE(path);
+    CliRun put = Cli("files put " + in + path);
+    EXPECT_EQ(put.rc, 1);
+    EXPECT_NE(put.err.find("not a Windows file name"), std::string::npos) << put.err;
+  }
+  EXPECT_EQ(Cli("files list").out, "");
+  EXPECT_EQ(Cli("files put " + in + "'C:\\Mox\\Data\\" + std::string(200, 'n') + "\\ok.txt'").rc, 0);
 }
 
 }  // namespace

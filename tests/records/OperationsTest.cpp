@@ -8,6 +8,7 @@
 #include "host/records/ZPools.h"
 #include "host/records/ZPraxis.h"
 #include "host/records/ZVDesc.h"
+#include "store/Sql.h"
 #include "support/Clock.h"
 #include "testkit/PracticeDb.h"
 
@@ -84,6 +85,39 @@ TEST_F(Records, AddressOperations) {
   a.m_Titel.clear();
   a.m_NamensVorsatz.clear();
   EXPECT_EQ(a.MakeFullName(0), "Anna Berg");
+}
+
+// A composite Write stores its address the way Rewrite does: an address that
+// exists is updated, a record without one stores none; both rows record the
+// user of the change.
+TEST_F(Records, CompositeWriteSharesTheJoinedStoreOfRewrite) {
+  auto write = [](const char* patNr, const char* adrNr, const char* name, const char* user) {
+    CZPatAdr p;
+    p.m_PatNr = patNr;
+    p.m_AdrNr = adrNr;
+    p.m_Name = name;
+    return p.Write(user);
+  };
+  ASSERT_EQ(write("1", "A1", "Berg", "anna"), kKtOk);
+  EXPECT_EQ(write("2", "A1", "Tal", "bernd"), kKtOk);  // the address exists
+  EXPECT_EQ(write("3", "", "", "carla"), kKtOk);        // no address ...
+  EXPECT_EQ(write("4", "", "", "carla"), kKtOk);        // ... twice
+  EXPECT_EQ(write("1", "A9", "Fels", "dora"), kKtDuplicate);
+
+  auto rows = store::Query(*dbDatabase.Connection(), "SELECT AdrNr, Name, changed_by FROM adr ORDER BY id");
+  ASSERT_TRUE(rows.ok()) << rows.error().message;
+  ASSERT_EQ(rows->size(), 1u);  // neither an empty address nor A9 of the refused write
+  EXPECT_EQ(store::ValueText((*rows)[0][1]), "Tal");
+  EXPECT_EQ(store::ValueText((*rows)[0][2]), "bernd");
+
+  CZPatAdr p;
+  ASSERT_EQ(p.GetByPatNr("1"), kKtOk);
+  EXPECT_EQ(p.m_Name, "Tal");
+  p.m_Name = "Berg";
+  ASSERT_EQ(p.Rewrite("erik"), kKtOk);
+  rows = store::Query(*dbDatabase.Connection(), "SELECT changed_by FROM adr");
+  ASSERT_TRUE(rows.ok());
+  EXPECT_EQ(store::ValueText((*rows)[0][0]), "erik");
 }
 
 TEST_F(Records, Amounts) {

@@ -1,11 +1,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "compat/RootSetup.h"
 #include "host/records/ZPat.h"
 #include "host/records/ZPools.h"
 #include "store/Migrations.h"
 #include "store/PracticeStore.h"
+#include "testkit/Children.h"
 #include "testkit/PracticeDb.h"
 
 namespace {
@@ -166,12 +169,8 @@ TEST_F(Store, TwoProcessesWritingAtOnceLoseNothing) {
     }
     children[w] = pid;
   }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+  const auto deadline = std::chrono::steady_clock::now() + testkit::kTestDeadline;
+  for (pid_t pid : children) EXPECT_EQ(testkit::WaitForChild(pid, deadline), 0) << "writer " << pid;
   CZPat all(dbDatabaseRO);
   ASSERT_EQ(all.GetAll(), kKtOk);
   EXPECT_EQ(all.AnzHits(), 2 * kPatients);

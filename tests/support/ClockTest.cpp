@@ -5,9 +5,10 @@
 using namespace support;
 
 TEST(Clock, FixedNowIsReturnedAndCleared) {
-  ASSERT_TRUE(SetFixedNow("20240630235959"));
-  EXPECT_EQ(Now().Text(), "20240630235959");
-  EXPECT_EQ(Now().DateText(), "20240630");
+  // A year the real clock never shows, so a clear that did not happen fails.
+  ASSERT_TRUE(SetFixedNow("19990630235959"));
+  EXPECT_EQ(Now().Text(), "19990630235959");
+  EXPECT_EQ(Now().DateText(), "19990630");
   ClearFixedNow();
   EXPECT_GE(Now().year, 2024);
 }

@@ -22,4 +22,10 @@ void DlClose(void* handle) {
   if (handle) dlclose(handle);
 }
 
+std::string DlFileOf(const void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || !info.dli_fname) return {};
+  return info.dli_fname;
+}
+
 }  // namespace compat::posix

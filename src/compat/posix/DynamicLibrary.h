@@ -8,5 +8,8 @@ namespace compat::posix {
 void* DlOpen(const std::string& path, std::string& error);
 void* DlSym(void* handle, const std::string& name);
 void DlClose(void* handle);
+// The file of the loaded object (library or program) that holds `address`;
+// "" when none does.
+std::string DlFileOf(const void* address);
 
 }  // namespace compat::posix

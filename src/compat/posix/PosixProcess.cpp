@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "compat/CommandLine.h"
 #include "compat/PathMap.h"
 #include "support/CodePage.h"
+#include "support/Number.h"
 
 extern char** environ;
 
@@ -169,7 +171,8 @@ std::vector<ProcessEntry> ReadProcessList() {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    auto pid = support::ParseInteger(name, 1, std::numeric_limits<int>::max());
+    if (!pid) continue;
     std::ifstream in(entry.path() / "cmdline", std::ios::binary);
     std::string argv0;
     std::getline(in, argv0, '\0');
@@ -180,7 +183,7 @@ std::vector<ProcessEntry> ReadProcessList() {
     if (argv0.empty()) continue;  // ended while the list was read
     size_t cut = argv0.find_last_of("/\\");
     if (cut != std::string::npos) argv0 = argv0.substr(cut + 1);
-    out.push_back(ProcessEntry{std::stoi(name), support::Utf8ToAnsi(argv0)});
+    out.push_back(ProcessEntry{static_cast<int>(*pid), support::Utf8ToAnsi(argv0)});
   }
   return out;
 }

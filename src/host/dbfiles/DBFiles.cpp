@@ -8,6 +8,7 @@
 
 #include "compat/LastError.h"
 #include "compat/PathMap.h"
+#include "compat/WindowsNames.h"
 #include "compat/posix/AtomicFile.h"
 #include "host/KtFiles.h"
 #include "host/Paths.h"
@@ -62,6 +63,21 @@ support::Result<Normalised> FileName(std::string_view path) {
   if (!n) return n;
   if (n->key.empty()) return MakeError(Errc::InvalidArgument, "the data path itself is no file");
   return n;
+}
+
+// A new name must be one every workstation sharing the store can hold.
+support::Status CheckNewName(const Normalised& n) {
+  const std::string full = GetMoxDataPath() + n.display;
+  if (full.size() > compat::kMaxWindowsPath)
+    return MakeError(Errc::InvalidArgument, "not a Windows file name (path longer than " + std::to_string(compat::kMaxWindowsPath) +
+                                                " characters): " + Utf8(full));
+  for (size_t i = 0; i <= n.display.size();) {
+    size_t j = std::min(n.display.find('\\', i), n.display.size());
+    const std::string problem = compat::WindowsNameProblem(std::string_view(n.display).substr(i, j - i));
+    if (!problem.empty()) return MakeError(Errc::InvalidArgument, "not a Windows file name (" + problem + "): " + Utf8(full));
+    i = j + 1;
+  }
+  return {};
 }
 
 support::Result<store::Connection*> Conn(bool write) {
@@ -148,6 +164,7 @@ support::Status Write(std::string_view path, std::string_view bytes) {
   }
   auto n = FileName(path);
   if (!n) return n.error();
+  if (auto st = CheckNewName(*n); !st) return st;
   auto c = Conn(true);
   if (!c) return c.error();
   store::Transaction tx(**c);

@@ -302,21 +302,6 @@ int CKtRSet::Write(const std::string& user) {
   if (int st = Writable()) return st;
   std::optional<store::Transaction> tx;
   if (int st = BeginIf(Joined(), tx)) return st;
-
-  std::int64_t joinId = 0, joinVer = 0;
-  if (Joined()) {
-    std::vector<std::string> cols{m_table->joinColumn};
-    std::vector<Value> args{GetValue(*m_table->Find(m_table->link))};
-    for (const auto& f : m_table->fields) {
-      if (f.part != 1) continue;
-      cols.push_back(f.name);
-      args.push_back(GetValue(f));
-    }
-    auto id = Insert(m_table->joinTable, cols, args);
-    if (!id) return Fail(id.error(), kKtIoError);
-    joinId = *id;
-    joinVer = kNewRowVersion;
-  }
   std::vector<std::string> cols{"changed_by"};
   std::vector<Value> args{user};
   for (const auto& f : m_table->fields) {
@@ -326,23 +311,31 @@ int CKtRSet::Write(const std::string& user) {
   }
   auto id = Insert(m_table->table, cols, args);
   if (!id) return Fail(id.error(), kKtIoError);
-  if (tx) {
-    if (auto st = tx->Commit(); !st) return Fail(st.error(), kKtIoError);
-  }
+  // The joined row goes the way Rewrite stores it: an address that already
+  // exists is updated, none is stored when the record names none.
+  if (int st = CommitWithJoined(tx, false, user)) return st;
   m_rowId = *id;
   m_rowVer = kNewRowVersion;
-  m_joinId = joinId;
-  m_joinVer = joinVer;
   return kKtOk;
 }
 
 // Updates (or, when missing, inserts) the joined row of a composite class
 // inside the caller's transaction; sets m_joinId/m_joinVer on success.
+// The user is recorded as Write and Rewrite record it on their own row;
+// SafeRewrite (onlyUnchanged) leaves it, as on its own row.
 int CKtRSet::StoreJoined(bool onlyUnchanged, const std::string& user) {
   store::Connection& c = *m_db->Connection();
   Value link = GetValue(*m_table->Find(m_table->link));
+  if (IsEmptyValue(link)) {
+    m_joinId = m_joinVer = 0;
+    return kKtOk;  // no address named: nothing to store
+  }
   std::vector<std::string> sets{"rowver = rowver + 1"};
   std::vector<Value> args;
+  if (!onlyUnchanged) {
+    sets.push_back("changed_by = ?");
+    args.push_back(user);
+  }
   for (const auto& f : m_table->fields) {
     if (f.part != 1) continue;
     sets.push_back(std::string(f.name) + " = ?");
@@ -359,31 +352,26 @@ int CKtRSet::StoreJoined(bool onlyUnchanged, const std::string& user) {
   }
   auto rows = store::Query(c, sql + " RETURNING id, rowver", args);
   if (!rows) return Fail(rows.error(), kKtIoError);
-  if (rows->empty()) {
-    if (onlyUnchanged && m_joinId != 0) {
-      m_lastError = "the address was changed by someone else";
-      return kKtConflict;
-    }
-    if (IsEmptyValue(link)) {
-      m_joinId = m_joinVer = 0;
-      return kKtOk;  // no address named: nothing to store
-    }
-    std::vector<std::string> cols{m_table->joinColumn};
-    std::vector<Value> ins{link};
-    for (const auto& f : m_table->fields) {
-      if (f.part != 1) continue;
-      cols.push_back(f.name);
-      ins.push_back(GetValue(f));
-    }
-    auto id = Insert(m_table->joinTable, cols, ins);
-    if (!id) return Fail(id.error(), kKtIoError);
-    m_joinId = *id;
-    m_joinVer = kNewRowVersion;
+  if (!rows->empty()) {
+    m_joinId = store::ValueInt((*rows)[0][0]);
+    m_joinVer = store::ValueInt((*rows)[0][1]);
     return kKtOk;
   }
-  (void)user;
-  m_joinId = store::ValueInt((*rows)[0][0]);
-  m_joinVer = store::ValueInt((*rows)[0][1]);
+  if (onlyUnchanged && m_joinId != 0) {
+    m_lastError = "the address was changed by someone else";
+    return kKtConflict;
+  }
+  std::vector<std::string> cols{"changed_by", m_table->joinColumn};
+  std::vector<Value> ins{user, link};
+  for (const auto& f : m_table->fields) {
+    if (f.part != 1) continue;
+    cols.push_back(f.name);
+    ins.push_back(GetValue(f));
+  }
+  auto id = Insert(m_table->joinTable, cols, ins);
+  if (!id) return Fail(id.error(), kKtIoError);
+  m_joinId = *id;
+  m_joinVer = kNewRowVersion;
   return kKtOk;
 }
 

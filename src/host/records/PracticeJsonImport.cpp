@@ -66,6 +66,12 @@ support::Result<store::Value> CheckValue(const KtField& f, const Json& v) {
   return MakeError(Errc::Internal, "unknown field type");
 }
 
+// Compared by value: an integer beyond 64 bits is not wrapped onto n.
+bool IsNumber(const Json& v, std::int64_t n) {
+  if (v.is_number_unsigned()) return n >= 0 && v.get<std::uint64_t>() == static_cast<std::uint64_t>(n);
+  return v.is_number_integer() && v.get<std::int64_t>() == n;
+}
+
 // The SAX handler. Depth counts the open containers: 1 the document,
 // 2 "records", 3 a class's array, 4 a record. A value the import does not
 // look into (an unknown top-level member, a nested value inside a record
@@ -86,7 +92,9 @@ class Importer {
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
   bool key(std::string& k);
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) {
+    // 406: a number beyond a double (1e400); named where it stands.
+    if (e.id == 406) return Refuse(MakeError(Errc::Parse, Where() + ": number out of range: " + token));
     return Refuse(MakeError(Errc::Parse, std::string("not valid JSON: ") + e.what()));
   }
 
@@ -102,6 +110,8 @@ class Importer {
   }
   bool Scalar(Json v);
   bool Open(bool object);
+  std::string Where() const;
+  bool KeyTwice();
   bool Close();
   support::Status CheckHead() const;
   bool BeginClass(const std::string& name);
@@ -112,6 +122,7 @@ class Importer {
   int m_depth = 0;
   int m_skip = 0;  // open containers of a skipped value
   std::string m_key;
+  std::set<std::string> m_headKeys;  // members of the document met so far
   bool m_formatSeen = false, m_versionSeen = false, m_recordsSeen = false;
   Json m_format, m_version;
   std::set<std::string> m_classesSeen;
@@ -126,7 +137,25 @@ class Importer {
 bool Importer::key(std::string& k) {
   if (m_skip > 0) return true;
   m_key = std::move(k);
+  if (KeyTwice()) return Refuse(MakeError(Errc::Parse, Where() + ": given twice"));
   return m_depth != 2 || BeginClass(m_key);
+}
+
+// A member given twice in the document or in a record would silently lose
+// one of its values (a class twice is refused by BeginClass).
+bool Importer::KeyTwice() {
+  if (m_depth == 1) return !m_headKeys.insert(m_key).second;
+  return m_depth == 4 && m_fields.contains(m_key);
+}
+
+// Where the parse stands, for messages: the record and field, or the member.
+std::string Importer::Where() const {
+  if (m_depth >= 3 && m_class) {
+    std::string where = m_class->name + " record " + std::to_string(m_number + (m_depth == 3 ? 1 : 0));
+    return m_depth == 4 ? where + ", field \"" + m_key + "\"" : where;
+  }
+  if (m_depth >= 1 && !m_key.empty()) return "member \"" + m_key + "\"";
+  return "the document";
 }
 
 bool Importer::Scalar(Json v) {
@@ -164,7 +193,6 @@ bool Importer::Open(bool object) {
         return true;
       }
       if (!object) return Refuse(MakeError(Errc::Parse, "\"records\" must be an object"));
-      if (m_recordsSeen) return Refuse(MakeError(Errc::Parse, "\"records\" appears twice"));
       if (auto st = CheckHead(); !st) return Refuse(st.error());
       m_recordsSeen = true;
       break;
@@ -200,7 +228,7 @@ bool Importer::Close() {
 support::Status Importer::CheckHead() const {
   if (m_formatSeen && !(m_format.is_string() && m_format.get_ref<const std::string&>() == kPracticeJsonFormat))
     return MakeError(Errc::Parse, std::string("\"format\" must be \"") + kPracticeJsonFormat + "\"");
-  if (m_versionSeen && !(m_version.is_number_integer() && m_version.get<std::int64_t>() == kPracticeJsonVersion))
+  if (m_versionSeen && !IsNumber(m_version, kPracticeJsonVersion))
     return MakeError(Errc::Unsupported,
                      "unknown \"version\" (this program reads version " + std::to_string(kPracticeJsonVersion) + ")");
   return {};

@@ -78,6 +78,47 @@ struct Adapter : xml::SaxSink {
   }
 };
 
+// The schemas the root names (namespace, location) through xsi attributes.
+std::vector<std::pair<std::string, std::string>> SchemaHints(const RootSink& root) {
+  std::vector<std::pair<std::string, std::string>> wanted;
+  for (const auto& a : root.attributes) {
+    if (a.uri != kXsi) continue;
+    if (a.localName == "noNamespaceSchemaLocation") wanted.emplace_back("", Trim(a.value));
+    if (a.localName == "schemaLocation") {
+      auto w = Words(a.value);
+      for (std::size_t i = 0; i + 1 < w.size(); i += 2) wanted.emplace_back(w[i], w[i + 1]);
+    }
+  }
+  return wanted;
+}
+
+// The named schemas, compiled, from the first folder that has each; null
+// with `problem` (CP1252) when one is missing or does not compile.
+std::shared_ptr<const xml::CompiledSchema> FindSchemas(const std::vector<std::pair<std::string, std::string>>& wanted,
+                                                       const std::vector<std::string>& folders, std::string& problem) {
+  xml::SchemaSet found;
+  for (const auto& [ns, location] : wanted) {
+    // Only the file name counts: a location is a hint, and never a way
+    // out of the allowed folders or onto the network.
+    std::string name = location.substr(location.find_last_of("/\\") + 1);
+    bool added = false;
+    for (const auto& folder : folders) {
+      fs::path candidate = compat::MapPath(folder) / compat::MapPath(name).filename();
+      std::error_code ec;
+      if (!name.empty() && fs::is_regular_file(candidate, ec)) {
+        auto st = found.Add(support::AnsiToUtf8(ns), candidate);
+        if (!st) return problem = "Schema nicht lesbar: " + support::Utf8ToAnsi(st.error().message), nullptr;
+        added = true;
+        break;
+      }
+    }
+    if (!added) return problem = "Schema nicht gefunden: " + location, nullptr;
+  }
+  auto compiled = found.Compile();
+  if (!compiled) return problem = "Schema nicht lesbar: " + support::Utf8ToAnsi(compiled.error().message), nullptr;
+  return *compiled;
+}
+
 }  // namespace
 
 bool SAXAttributes::getValueFromName(const std::string& uri, const std::string& localName,
@@ -168,40 +209,15 @@ HRESULT SAXXMLReader::Run(Parse&& parse, const std::string& baseFolder) {
     } else {
       RootSink root;
       (void)parse(parser, root);
-      std::vector<std::pair<std::string, std::string>> wanted;  // namespace, location
-      for (const auto& a : root.attributes) {
-        if (a.uri != kXsi) continue;
-        if (a.localName == "noNamespaceSchemaLocation") wanted.emplace_back("", Trim(a.value));
-        if (a.localName == "schemaLocation") {
-          auto w = Words(a.value);
-          for (std::size_t i = 0; i + 1 < w.size(); i += 2) wanted.emplace_back(w[i], w[i + 1]);
-        }
-      }
+      const auto wanted = SchemaHints(root);
       if (!wanted.empty()) {
         std::vector<std::string> folders;
         if (!baseFolder.empty()) folders.push_back(baseFolder);
         folders.insert(folders.end(), m_schemaFolders.begin(), m_schemaFolders.end());
-        xml::SchemaSet found;
-        for (const auto& [ns, location] : wanted) {
-          // Only the file name counts: a location is a hint, and never a way
-          // out of the allowed folders or onto the network.
-          std::string name = location.substr(location.find_last_of("/\\") + 1);
-          bool added = false;
-          for (const auto& folder : folders) {
-            fs::path candidate = compat::MapPath(folder) / compat::MapPath(name).filename();
-            std::error_code ec;
-            if (!name.empty() && fs::is_regular_file(candidate, ec)) {
-              auto st = found.Add(support::AnsiToUtf8(ns), candidate);
-              if (!st) return fatal("Schema nicht lesbar: " + support::Utf8ToAnsi(st.error().message));
-              added = true;
-              break;
-            }
-          }
-          if (!added) return fatal("Schema nicht gefunden: " + location);
-        }
-        auto compiled = found.Compile();
-        if (!compiled) return fatal("Schema nicht lesbar: " + support::Utf8ToAnsi(compiled.error().message));
-        parser.SetSchema(*compiled);
+        std::string problem;
+        auto compiled = FindSchemas(wanted, folders, problem);
+        if (!compiled) return fatal(problem);
+        parser.SetSchema(compiled);
       }
     }
   }

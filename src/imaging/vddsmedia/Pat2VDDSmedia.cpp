@@ -15,6 +15,7 @@
 #include "imaging/vddsmedia/diaWarten.h"
 #include "moxfremd/VddsMedia.h"
 #include "support/CodePage.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -88,9 +89,14 @@ bool Run(const char* patientNumber, const std::string& key) {
   // Ended by the user: the program's answer is not awaited.
   if (cancelled) return false;
 
+  // An answer too large (or in UTF-16) to be read is no answer, not a success.
+  if (auto st = compat::profile::CheckFile(file); !st) {
+    HaltE(kMsgStdCaption, "Fehler beim Lesen der Antwort von " + key + ": " + support::Utf8ToAnsi(st.error().message));
+    return false;
+  }
   char level[260];
   compat::GetPrivateProfileString("PATIENT", "ERRORLEVEL", "", level, sizeof level, file.c_str());
-  if (std::atoi(level) == 0) return true;
+  if (support::Atoi(level) == 0) return true;
   HaltE(kMsgStdCaption, "Fehler Nr. " + std::string(level) + " beim Aufruf von " + key + "!");
   return false;
 }

@@ -11,6 +11,7 @@
 #include "host/records/ZVDesc.h"
 #include "imaging/vddsmedia/VddsMmi.h"
 #include "support/CodePage.h"
+#include "support/Atoi.h"
 
 namespace imaging {
 namespace {
@@ -31,7 +32,7 @@ bool PatientNumberSwitch(const std::string& programKey) {
   if (pool.GetByK1(kKtFrom) != kKtOk) return on;
   std::string name = programKey.substr(0, 10);
   do {
-    if (compat::NamesEqualNoCase(pool.m_Kuerzel, name)) return std::atol(pool.m_Wert.c_str()) != 0;
+    if (compat::NamesEqualNoCase(pool.m_Kuerzel, name)) return support::Atoi(pool.m_Wert) != 0;
   } while (pool.Next() == kKtOk);
   return on;
 }

@@ -19,6 +19,7 @@
 #include "imaging/vddsmedia/diaWarten.h"
 #include "moxfremd/FremdProg.h"
 #include "support/Clock.h"
+#include "support/Atoi.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ int g_archivSwitch = -1;
 
 constexpr const char* kNoName = "NO_NAME";
 constexpr long kMaxPictures = 9999;
+// The longest value read from a profile file (the buffer of the original reads, less its NUL).
+constexpr std::size_t kMaxValue = 255;
 
 // The fields of the patient block in file order.
 std::string CVddsMedia::*const kBlock[] = {
@@ -86,7 +89,7 @@ void CVddsMedia::Reset() {
 
 std::string CVddsMedia::GetDatProfile(const std::string& file, const std::string& section, const std::string& key,
                                       const std::string& def) {
-  char buffer[256];
+  char buffer[kMaxValue + 1];
   compat::GetPrivateProfileString(section.c_str(), key.c_str(), def.c_str(), buffer, sizeof buffer, file.c_str());
   return buffer;
 }
@@ -174,15 +177,22 @@ int CVddsMedia::Call_MM(CdiaWarten* dialog, std::string& transferFile) {
 int CVddsMedia::Results(CdiaWarten* dialog, const std::string& transferFile) {
   m_results.clear();
   if (dialog && dialog->DoModal() != compat::IDOK) return 0;  // ended by the user: no answer to read
-  if (GetDatProfile(transferFile, "PATIENT", "ERRORLEVEL", "1") != "0") return 0;
+  // The answer is read once; every value is then a look-up, so the cost
+  // grows with the pictures, not with their square.
+  const compat::profile::Snapshot answer(transferFile);
+  // Values as GetDatProfile gives them: at most its buffer's 255 bytes.
+  auto value = [&](const char* section, const char* key, const std::string& def) {
+    return answer.ReadString(section, key, def).substr(0, kMaxValue);
+  };
+  if (value("PATIENT", "ERRORLEVEL", "1") != "0") return 0;
   // A count beyond any real answer is the program's fault; it must not keep
   // the user interface busy for hours.
-  long count = std::min(std::atol(GetDatProfile(transferFile, "MMOS", "COUNT", "0").c_str()), kMaxPictures);
+  long count = std::min(static_cast<long>(support::Atoi(value("MMOS", "COUNT", "0"))), kMaxPictures);
   for (long n = 1; n <= count; ++n) {
     char section[32];
     std::snprintf(section, sizeof section, "MMO%li", n);
     CVddsMMO mmo;
-    auto read = [&](const char* key, std::string& field) { field = GetDatProfile(transferFile, section, key, field); };
+    auto read = [&](const char* key, std::string& field) { field = value(section, key, field); };
     read("BVS", mmo.m_BVS);
     read("MMOID", mmo.m_MMOID);
     read("DATE", mmo.m_DATE);

@@ -22,16 +22,27 @@ bool CdiaWarten::OnInitDialog() {
   return true;
 }
 
-bool CdiaWarten::IsReady() const {
+bool CdiaWarten::IsReady() {
   if (m_section.empty()) {
     // Windows opens with no sharing to learn that the writer has let go;
     // Linux has no sharing modes, so an openable file is a finished one.
     std::ifstream in(compat::MapPath(m_file), std::ios::binary);
     return in.is_open();
   }
-  char ready[16];
-  compat::GetPrivateProfileString(m_section.c_str(), "READY", "0", ready, sizeof ready, m_file.c_str());
-  return std::string(ready) == "1";
+  std::error_code ec;
+  const auto native = compat::MapPath(m_file);
+  const auto size = std::filesystem::file_size(native, ec);
+  const auto time = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(native, ec);
+  if (ec) return false;  // not there (yet)
+  // A file system with a coarse clock may show a change of the same size
+  // under the same time: read anyway every kLooksPerRead-th look.
+  if (size == m_seenSize && time == m_seenTime && ++m_unchangedLooks < kLooksPerRead) return m_seenReady;
+  m_unchangedLooks = 0;
+  m_seenSize = size;
+  m_seenTime = time;
+  if (!compat::profile::CheckFile(m_file)) return m_seenReady = true;  // never readable: the reader reports it
+  m_seenReady = compat::profile::ReadString(m_file, m_section, "READY", "0") == "1";
+  return m_seenReady;
 }
 
 void CdiaWarten::OnTimer(compat::UINT_PTR id) {

@@ -3,7 +3,12 @@
 // (or, with no section to watch, once the file can be opened). The user may
 // end it (OnExit), and so does the host's time limit for waits when it is up
 // (host::HostServices::waitLimit): DoModal then returns IDCANCEL.
+// The file is read again only when its size or time changed since the last
+// look, so a large answer is not parsed at every tick; an answer too large
+// (or in UTF-16) to be read at all ends the wait as an answer does, and the
+// reader after it reports it.
 #pragma once
+#include <filesystem>
 #include <string>
 
 #include "host/dialog/WPFMoxDialog.h"
@@ -30,7 +35,14 @@ class CdiaWarten : public CWPFMoxDialog {
   bool ClosesItself() const override { return true; }
 
  private:
-  bool IsReady() const;
+  bool IsReady();
+
+  // What the last look saw: the file's size and time, and its answer.
+  std::uintmax_t m_seenSize = 0;
+  std::filesystem::file_time_type m_seenTime{};
+  bool m_seenReady = false;
+  int m_unchangedLooks = 0;
+  static constexpr int kLooksPerRead = 10;  // 5 s at a look every other tick
 
   bool m_topmostFlag;
   int m_frame = 0;
