@@ -95,15 +95,8 @@ void PatientCall(const httplib::Request& req, httplib::Response& res) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  moxsim::LoopbackOptions options;
-  std::vector<std::string> rest;
-  std::string error;
-  bool ok = moxsim::ParseLoopbackArgs(argc, argv, options, rest, error);
-  if (!ok || rest.size() != 2 || rest[0] != "--config") {
-    std::fprintf(stderr, "usage: mox-meditec [--port N] [--port-file F] [--log F] --config FILE%s%s\n",
-                 error.empty() ? "" : ": ", error.c_str());
-    return 2;
-  }
+  auto [options, rest, error, ok] = moxsim::ParseCommandLine(argc, argv);
+  if (!ok || rest.size() != 2 || rest[0] != "--config") return moxsim::UsageError("mox-meditec --config FILE", error);
   g_configFile = rest[1];
   httplib::Server server;
   server.Get("/external/patientenruf", PatientCall);
