@@ -22,6 +22,9 @@ extern const FremdProgRow FremdProgTable[kFremdProgCount];
 // of a type other than REG_SZ, REG_EXPAND_SZ (expanded), REG_DWORD ("%u"),
 // REG_BINARY and REG_MULTI_SZ (as read).
 char* ReadRegistryValue(compat::HKEY root, const char* subkey, const char* valueName);
+// The same value as a text; false (value untouched) when ReadRegistryValue
+// gives nothing.
+bool ReadRegistryText(compat::HKEY root, const char* subkey, const char* valueName, std::string& value);
 
 // Plain start; with `wait` waits without limit and stores the exit code.
 // False only when the process could not be created.

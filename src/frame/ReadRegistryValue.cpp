@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "frame/FremdProg.h"
 
@@ -76,6 +77,17 @@ char* ReadRegistryValue(HKEY root, const char* subkey, const char* valueName) {
       std::free(block);
       return nullptr;
   }
+}
+
+}  // namespace frame
+
+namespace frame {
+
+bool ReadRegistryText(compat::HKEY root, const char* subkey, const char* valueName, std::string& value) {
+  std::unique_ptr<char, decltype(&std::free)> block(ReadRegistryValue(root, subkey, valueName), &std::free);
+  if (!block) return false;
+  value = block.get();
+  return true;
 }
 
 }  // namespace frame

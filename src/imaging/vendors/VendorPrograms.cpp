@@ -1,8 +1,6 @@
 #include "imaging/vendors/VendorPrograms.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "compat/PathMap.h"
 #include "frame/FremdProg.h"
@@ -14,12 +12,8 @@
 namespace imaging::vendors {
 namespace {
 
-// A registry text through the program registry's reader; nothing when missing.
 bool ReadValue(compat::HKEY root, const char* subkey, const char* name, std::string& value) {
-  std::unique_ptr<char, decltype(&std::free)> block(frame::ReadRegistryValue(root, subkey, name), &std::free);
-  if (!block) return false;
-  value = block.get();
-  return true;
+  return frame::ReadRegistryText(root, subkey, name, value);
 }
 
 std::string InFolder(std::string folder, const char* file) {

@@ -1,0 +1,75 @@
+// A workstation root for the launcher tests: practice database, recorded
+// boxes, a launcher that records each start and lets the test play the
+// program, and a recording shell.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compat/CommandLine.h"
+#include "compat/Process.h"
+#include "compat/Registry.h"
+#include "host/HostServices.h"
+#include "host/records/KtDatabase.h"
+#include "host/records/ZPools.h"
+#include "testkit/FakeProcesses.h"
+#include "testkit/PracticeDb.h"
+#include "testkit/RecordingHost.h"
+#include "testkit/TestRoot.h"
+
+namespace launchtest {
+
+class PlayingLauncher : public compat::IProcessLauncher {
+ public:
+  support::Result<std::shared_ptr<compat::IProcess>> Start(const compat::ProcessStart& start) override {
+    starts.push_back(start);
+    if (failStart) return support::MakeError(support::Errc::NotFound, "no such program");
+    if (program) program(start);
+    return std::shared_ptr<compat::IProcess>(std::make_shared<testkit::FakeProcess>(exitCode));
+  }
+  std::vector<compat::ProcessStart> starts;
+  bool failStart = false;
+  int exitCode = 0;
+  std::function<void(const compat::ProcessStart&)> program;
+};
+
+class LaunchRoot : public testkit::PracticeDbRoot {
+ protected:
+  compat::Services MakeServices() override {
+    compat::Services s = PracticeDbRoot::MakeServices();
+    s.processes = m_launcher;
+    s.shell = m_shell;
+    return s;
+  }
+  void SetUp() override {
+    PracticeDbRoot::SetUp();
+    m_host = std::make_unique<testkit::RecordingHost>();
+    dbLfdWorkstation = "  1";
+  }
+  void TearDown() override {
+    m_host.reset();
+    PracticeDbRoot::TearDown();
+  }
+  void Put(compat::HKEY root, const std::string& key, const char* name, const std::string& value) {
+    ASSERT_EQ(compat::RegSetString(root, key.c_str(), name, value), compat::ERROR_SUCCESS);
+  }
+  void Touch(const std::string& windowsPath) { testkit::WriteFileBytes(Native(windowsPath), ""); }
+  void Param(const std::string& name, const std::string& value) {
+    CZParPool pool;
+    ASSERT_TRUE(pool.StoreParam(0, name, value));
+  }
+  // The arguments the started program sees (argv[1..]) of start `i`.
+  std::vector<std::string> Args(size_t i = 0) const {
+    if (i >= m_launcher->starts.size()) return {"<not started>"};
+    auto argv = compat::CommandLineToArgv(m_launcher->starts[i].commandLine);
+    if (!argv.empty()) argv.erase(argv.begin());
+    return argv;
+  }
+
+  std::shared_ptr<PlayingLauncher> m_launcher = std::make_shared<PlayingLauncher>();
+  std::shared_ptr<testkit::FakeShellOpener> m_shell = std::make_shared<testkit::FakeShellOpener>();
+  std::unique_ptr<testkit::RecordingHost> m_host;
+};
+
+}  // namespace launchtest
