@@ -27,15 +27,20 @@ std::string Dispatch(Context& context, const WireCommand& command) {
     return host::quilon::EncodeAnswer(answer);
   }
   auto it = Handlers().find(command.address + " " + command.command);
-  if (it == Handlers().end()) {
+  if (fault.pairs || fault.tree) {
+    answer.pairs = fault.pairs.value_or(CCustomParamList{});
+    answer.tree = fault.tree.value_or(CComplexCustomParamList{});
+  } else if (it == Handlers().end()) {
     answer.code = 1;
     return host::quilon::EncodeAnswer(answer);
-  }
-  {
+  } else {
     std::lock_guard lock(context.state.Mutex());
     it->second(context, command, answer);
   }
-  answer.pairs.insert(answer.pairs.end(), fault.keys.begin(), fault.keys.end());
+  for (const auto& [name, value] : fault.keys) {
+    if (command.answer == host::quilon::AnswerShape::Tree) answer.tree.emplace_back(name, value);
+    else answer.pairs.emplace_back(name, value);
+  }
   if (command.async) context.CompleteLater(command, fault);
   return host::quilon::EncodeAnswer(answer);
 }

@@ -39,11 +39,15 @@ Fault ReadFault(const json& f) {
   fault.garbage = f.value("garbage", false);
   fault.completeMs = f.value("completeMs", 300L);
   fault.completionText = support::Utf8ToAnsi(f.value("completionText", std::string("OK")));
-  if (f.contains("keys") && f["keys"].is_array())
-    for (const json& k : f["keys"])
-      if (k.is_array() && k.size() == 2 && k[0].is_string() && k[1].is_string())
-        fault.keys.emplace_back(support::Utf8ToAnsi(k[0].get<std::string>()),
-                                support::Utf8ToAnsi(k[1].get<std::string>()));
+  // The answer parts are read as the wire format reads them.
+  if (f.contains("keys") || f.contains("pairs")) {
+    json wire = {{"code", 0}, {"pairs", f.contains("pairs") ? f["pairs"] : f["keys"]}};
+    auto answer = host::quilon::DecodeAnswer(wire.dump());
+    if (answer && f.contains("pairs")) fault.pairs = answer->pairs;
+    else if (answer) fault.keys = answer->pairs;
+  }
+  if (f.contains("tree"))
+    if (auto tree = host::quilon::DecodeTree(f["tree"].dump())) fault.tree = *tree;
   return fault;
 }
 

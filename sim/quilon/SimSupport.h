@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "SimState.h"
@@ -24,12 +25,16 @@ using host::quilon::WireEvent;
 //   {"ping": {"keys": [["error-code", "17"]]}}             extra answer pairs
 //   {"ping": {"delayMs": 3000}}                           answer late
 //   {"ping": {"garbage": true}}                           answer that is not JSON
+//   {"getAppUrl": {"pairs": [["link", "a"]]}}              this answer instead of the state's
+//   {"getAllFeaturesOfInstitution": {"tree": [...]}}       this answer tree instead
 //   {"showConsultationClient": {"completeMs": 50, "completionText": "x"}}
 struct Fault {
   long code = 0;
   CCustomParamList keys;
   long delayMs = 0;
   bool garbage = false;
+  std::optional<CCustomParamList> pairs;
+  std::optional<CComplexCustomParamList> tree;
   long completeMs = 300;
   std::string completionText = "OK";
 };

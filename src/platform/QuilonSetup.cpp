@@ -9,6 +9,7 @@
 #include "compat/Registry.h"
 #include "compat/RootSetup.h"
 #include "host/quilon/QuilonClient.h"
+#include "platform/QuilonSetup.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ support::Status WriteClientScript(const fs::path& exe, const fs::path& sim) {
   return {};
 }
 
-support::Status SetUpQuilonClient(const compat::RootSetupOptions& options) {
-  if (!options.demo) return {};
+}  // namespace
+
+support::Status platform::InstallQuilonClient() {
   fs::path sim = compat::FindPlugin("MOXFREMD_QUILON_SIM", "mox-quilon");
   if (sim.empty()) return {};  // without a built simulator nothing is registered
   fs::path folder = compat::MapPath(kSimFolder);
@@ -50,6 +52,9 @@ support::Status SetUpQuilonClient(const compat::RootSetupOptions& options) {
                                 host::quilon::kClientProgram);
 }
 
-const compat::RootSetupRegistrar g_quilon(600, "platform client simulator", SetUpQuilonClient);
+namespace {
+const compat::RootSetupRegistrar g_quilon(600, "platform client simulator", [](const compat::RootSetupOptions& options) {
+  return options.demo ? platform::InstallQuilonClient() : support::Status();
+});
 
 }  // namespace
