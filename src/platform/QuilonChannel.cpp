@@ -1,9 +1,16 @@
 #include "platform/QuilonChannel.h"
 
+#include "host/Trace.h"
 #include "host/quilon/DataRelay.h"
 
 namespace platform::quilon {
 namespace {
+
+// One line per command: its name and result code (never parameters or answers,
+// which carry passwords and the super PIN).
+void TraceResult(const std::string& command, long rc) {
+  MOX_TRACE(rc == 0 ? 3 : 1, kTrace, "CMoxQuilon %s: %ld", command.c_str(), rc);
+}
 
 SQuilonError Walk(long rc, const CCustomParamList& answer, const KeyReader& own) {
   if (rc != 0) return SQuilonError::DocPortalError(rc);
@@ -25,18 +32,21 @@ bool Is(std::string_view a, std::string_view b) {
 SQuilonError SendFlat(const std::string& command, const CCustomParamList& params, const KeyReader& own) {
   CCustomParamList answer;
   long rc = MoxDPCustomfunction(kAddress, command, params, answer);
+  TraceResult(command, rc);
   return Walk(rc, answer, own);
 }
 
 SQuilonError SendTreeFlat(const std::string& command, const CComplexCustomParamList& params, const KeyReader& own) {
   CCustomParamList answer;
   long rc = MoxDPCustomfunctionComplex(kAddress, command, params, answer, 0);
+  TraceResult(command, rc);
   return Walk(rc, answer, own);
 }
 
 SQuilonError SendTree(const std::string& command, const CComplexCustomParamList& params, const NodeReader& own) {
   CComplexCustomParamList answer;
   long rc = MoxDPCustomfunctionComplex2(kAddress, command, params, answer);
+  TraceResult(command, rc);
   if (rc != 0) return SQuilonError::DocPortalError(rc);
   SQuilonError error;
   for (const auto& node : answer)
