@@ -42,13 +42,20 @@ bool State::Open(const std::string& file, std::string& error) {
 
 State::~State() { sqlite3_close(m_db); }
 
+// The statement with its parameters bound; null when it does not prepare.
+static sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql, const std::vector<std::string>& params) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return nullptr;
+  for (std::size_t i = 0; i < params.size(); ++i)
+    sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
+  return stmt;
+}
+
 std::vector<Row> State::Query(const std::string& sql, const std::vector<std::string>& params) {
   std::lock_guard lock(m_dbMutex);
   std::vector<Row> rows;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return rows;
-  for (std::size_t i = 0; i < params.size(); ++i)
-    sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_stmt* stmt = Prepare(m_db, sql, params);
+  if (!stmt) return rows;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     Row row;
     for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
@@ -63,10 +70,8 @@ std::vector<Row> State::Query(const std::string& sql, const std::vector<std::str
 
 bool State::Exec(const std::string& sql, const std::vector<std::string>& params) {
   std::lock_guard lock(m_dbMutex);
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return false;
-  for (std::size_t i = 0; i < params.size(); ++i)
-    sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_stmt* stmt = Prepare(m_db, sql, params);
+  if (!stmt) return false;
   int rc = sqlite3_step(stmt);
   sqlite3_finalize(stmt);
   return rc == SQLITE_DONE;

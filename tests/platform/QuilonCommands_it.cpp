@@ -1,10 +1,13 @@
 // Every command of the institution operations against the simulated client:
 // the parameters in order and only those, the keys read, the error rules.
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "QuilonSimFixture.h"
 #include "host/quilon/DataRelay.h"
 #include "host/records/ZAdr.h"
+#include "support/CodePage.h"
 
 namespace {
 
@@ -182,6 +185,23 @@ TEST_F(QuilonSimTest, AnswersDecideWhatIsTaken) {
   EXPECT_EQ(CMoxQuilon::FindFeatureOfInstitution(eQlFeatureEsInvoice, features).m_Feature, eQlFeatureUnknown);
 }
 
+TEST_F(QuilonSimTest, AdminConsoleOpensItsUrlOrSaysWhy) {
+  CMoxQuilon q = Joined();
+  ClearLog();
+  ASSERT_TRUE(q.StartEsAdmin().IsOK());
+  ASSERT_EQ(m_shell->calls.size(), 1u);
+  EXPECT_EQ(m_shell->calls[0].verb, "open");
+  const std::string url = m_shell->calls[0].file;
+  EXPECT_EQ(url, "https://admin.quilon.invalid/" + q.m_InstitutionUID);
+  EXPECT_EQ(Commands().at(0).params, Expected(q, {{"originid", ""}, {"qlinstitutionuid", "U"}}));
+  m_shell->failExecute = true;
+  SQuilonError failed = q.StartEsAdmin();
+  EXPECT_EQ(failed.m_Code, 0);
+  EXPECT_EQ(failed.m_Text, support::Ansi("Fehler beim Öffnen der Admin-Konsole:\n\n") + url);
+  Faults(R"({"getEsAdminUrl": {"pairs": []}})");
+  EXPECT_EQ(q.StartEsAdmin().m_Text, "Die Admin-URL konnte nicht bestimmt werden!");
+}
+
 TEST_F(QuilonSimTest, BrokenSlowOrRefusingClientsGiveTransportCodes) {
   CMoxQuilon q = Joined();
   Faults(R"({"ping": {"garbage": true}, "getProUserRoles": {"delayMs": 4000}})");
@@ -198,6 +218,34 @@ TEST_F(QuilonSimTest, BrokenSlowOrRefusingClientsGiveTransportCodes) {
   ClearLog();
   EXPECT_EQ(q.Ping().m_Code, kMoxDPRefused);
   EXPECT_TRUE(Commands().empty());
+}
+
+}  // namespace
+
+namespace {
+
+long Connected(void* context, const std::string&, long) {
+  static_cast<std::atomic<int>*>(context)->fetch_add(1);
+  return 0;
+}
+
+// The connect manager's addresses share the channel; its kind-13 callback
+// arrives on the relay's thread once the services are ready.
+TEST_F(QuilonSimTest, ConnectManagerAnswersAndCallsBack) {
+  std::atomic<int> calls{0};
+  MoxDPAttachCallback(Connected, 13, &calls);
+  ASSERT_EQ(MoxDPRegisterConnectServicesInitialized(), kMoxDPOk);
+  CCustomParamList answer;
+  ASSERT_EQ(MoxDPCustomfunction("connectmanager", "login", {{"keltoid", "k"}, {"password", "x"}}, answer), 0);
+  EXPECT_EQ(answer, (CCustomParamList{{"result", "true"}}));
+  ASSERT_EQ(MoxDPCustomfunction("host:connect", "Vantrix.getPluginState", {}, answer), 0);
+  EXPECT_EQ(answer, (CCustomParamList{{"state", "INITIALIZED"}}));
+  EXPECT_EQ(MoxDPCustomfunction("host:quilon", "login", {}, answer), kMoxDPUnknownCommand);  // address matters
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (calls == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  MoxDPAttachCallback(nullptr, 13, nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(MoxDPPhysicianIdFromPId("7"), "PHY-7");
 }
 
 }  // namespace

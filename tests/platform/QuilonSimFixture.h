@@ -14,6 +14,7 @@
 #include "host/Paths.h"
 #include "host/quilon/QuilonClient.h"
 #include "moxfremd/MoxQuilon.h"
+#include "testkit/FakeProcesses.h"
 #include "testkit/LoopbackSim.h"
 #include "testkit/PracticeDb.h"
 
@@ -34,6 +35,11 @@ class QuilonSimTest : public testkit::PracticeDbRoot {
     m_sim = std::make_unique<testkit::LoopbackSim>(testkit::PluginPath("mox-quilon"),
                                                    std::vector<std::string>{"--folder", m_folder.string()}, m_folder);
     ASSERT_NE(m_sim->Port(), 0);
+  }
+  compat::Services MakeServices() override {
+    auto services = PracticeDbRoot::MakeServices();
+    services.shell = m_shell;  // URLs are recorded, not opened
+    return services;
   }
   void TearDown() override {
     m_sim.reset();
@@ -59,6 +65,7 @@ class QuilonSimTest : public testkit::PracticeDbRoot {
     return quilon;
   }
 
+  std::shared_ptr<testkit::FakeShellOpener> m_shell = std::make_shared<testkit::FakeShellOpener>();
   std::filesystem::path m_folder;
   std::unique_ptr<testkit::LoopbackSim> m_sim;
 };
