@@ -249,3 +249,47 @@ TEST_F(QuilonSimTest, ConnectManagerAnswersAndCallsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Value(const CCustomParamList& answer, const std::string& name) {
+  for (const auto& [n, v] : answer)
+    if (n == name) return v;
+  return "<none>";
+}
+
+// The simulated platform keeps what the later commands store: patients,
+// invoices, locations.
+TEST_F(QuilonSimTest, PatientsInvoicesAndLocationsAreKept) {
+  CMoxQuilon q = Joined();
+  const std::string uid = q.m_InstitutionUID;
+  auto call = [&](const char* command, CCustomParamList params) {
+    CCustomParamList answer;
+    EXPECT_EQ(MoxDPCustomfunction("host:quilon", command, params, answer), 0) << command;
+    return answer;
+  };
+  std::string patient = Value(call("enrollPatient", {{"patientid", "1001"}, {"qlinstitutionuid", uid}}), "qlpatientuid");
+  EXPECT_EQ(Value(call("enrollPatient", {{"patientid", "1001"}, {"qlinstitutionuid", uid}}), "qlpatientuid"), patient);
+  EXPECT_EQ(Value(call("isPatientIdentified", {{"qlinstitutionuid", uid}, {"qlpatientuid", patient}}), "identified"), "false");
+  call("setPatientIdentified", {{"qlinstitutionuid", uid}, {"qlpatientuid", patient}});
+  EXPECT_EQ(Value(call("getPatientNetworkStatus", {{"qlinstitutionuid", uid}, {"qlPatientUid", patient}}), "statustype"),
+            "IDENTIFIED");
+
+  CCustomParamList answer;
+  CComplexCustomParamList invoice = {{"qlinstitutionuid", uid}, {"qlPatientUid", patient}, {"invoiceNumber", "R-1"}};
+  ASSERT_EQ(MoxDPCustomfunctionComplex("host:quilon", "uploadEsInvoice", invoice, answer, 0), 0);
+  EXPECT_EQ(Value(call("getDispatchOrderCount", {{"qlinstitutionuid", uid}}), "count"), "1");
+  call("cancelEsInvoice", {{"qlinstitutionuid", uid}, {"qlPatientUid", patient}, {"invoiceNumber", "R-1"}});
+  EXPECT_EQ(Value(call("getEsInvoiceStatus", {{"qlinstitutionuid", uid}, {"invoiceNumber", "R-1"}}), "statustype"),
+            "CANCELLED");
+
+  CComplexCustomParamList location = {{"qlinstitutionuid", uid},
+                                      {"locationIdentifier", "", {{"id", "L1"}, {"name", "Hauptpraxis"}, {"isMainLocation", "true"}}}};
+  ASSERT_EQ(MoxDPCustomfunctionComplex("host:quilon", "createLocation", location, answer, 0), 0);
+  CComplexCustomParamList locations;
+  ASSERT_EQ(MoxDPCustomfunctionComplex2("host:quilon", "getLocations", {{"qlinstitutionuid", uid}}, locations), 0);
+  ASSERT_EQ(locations.size(), 1u);
+  EXPECT_EQ(locations[0].m_Children, (CComplexCustomParamList{{"id", "L1"}, {"name", "Hauptpraxis"}}));
+}
+
+}  // namespace
