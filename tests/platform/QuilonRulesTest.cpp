@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "host/quilon/DataRelay.h"
+#include "host/quilon/PatientMasterData.h"
 #include "host/quilon/QuilonWire.h"
+#include "host/records/ZAdr.h"
+#include "host/records/ZPat.h"
+#include "host/records/ZVDesc.h"
 #include "moxfremd/MoxQuilon.h"
 #include "testkit/TestRoot.h"
 
@@ -145,6 +149,34 @@ TEST_F(QuilonRelayTest, KeyPathInTheDataFolder) {
   std::string path = CMoxQuilon::GetQuilonKeyPath("  4711");
   EXPECT_NE(path.find("Keys\\QUILON4711.key"), std::string::npos) << path;
   EXPECT_TRUE(std::filesystem::is_directory(Native(path.substr(0, path.rfind('\\')))));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuilonRelayTest, PatientMasterDataFromTheRecords) {
+  CZPat pat;
+  CZAdr adr;
+  CZVDesc insurance;
+  pat.m_PatNr = "  1001", pat.m_QuilonUID = "QP-1";
+  adr.m_Vorname = "Anna", adr.m_Name = "Berg", adr.m_Strasse = "Lange Reihe 12a", adr.m_Land = "D";
+  adr.m_Geschlecht = "W";
+  insurance.m_VersNr = "A123", insurance.m_KasName = "AOK", insurance.m_GueltigBis = "20241231";
+  SPatientMasterData data;
+  ASSERT_EQ(MoxDPGetPatientMasterData(pat, adr, insurance, "20240601", data, 1), kMoxDPOk);
+  EXPECT_EQ(data.m_PatientId, "1001");
+  EXPECT_EQ(data.m_QlPatientUid, "QP-1");
+  EXPECT_EQ(data.m_StreetName, "Lange Reihe");
+  EXPECT_EQ(data.m_StreetFlatNumber, "12a");
+  EXPECT_EQ(data.m_CountryCode, "DE");
+  EXPECT_EQ(data.m_Sex, "FEMALE");
+  EXPECT_EQ(data.m_InsurantId, "A123");
+  EXPECT_EQ(data.m_KindOfInsurance, "STATUTORY");
+  ASSERT_EQ(MoxDPGetPatientMasterData(pat, adr, insurance, "20250101", data, 1), kMoxDPOk);
+  EXPECT_EQ(data.m_InsurantId, "");  // no longer valid
+  pat.m_PatNr = " ";
+  EXPECT_EQ(MoxDPGetPatientMasterData(pat, adr, insurance, "20240601", data, 1), kMoxDPBadArgument);
 }
 
 }  // namespace
