@@ -15,7 +15,7 @@ install(TARGETS moxfremd_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # (kept at their paths below include/moxfremd/, which is on the include path).
 install(DIRECTORY include/moxfremd DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 set(MOX_HEADERS_BEHIND_PUBLIC
-  compat/HResult.h compat/Window.h host/xml/CKtXMLWriter.h host/xml/SAXHandlers.h
+  compat/HResult.h compat/Window.h host/quilon/QuilonParams.h host/xml/CKtXMLWriter.h host/xml/SAXHandlers.h
   support/Result.h host/dialog/WPFControls.h xml/SaxParser.h xml/XmlSchema.h xml/XmlSecurity.h xml/XmlWriter.h)
 foreach(h ${MOX_HEADERS_BEHIND_PUBLIC})
   get_filename_component(d ${h} DIRECTORY)

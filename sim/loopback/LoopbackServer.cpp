@@ -24,15 +24,18 @@ bool ParsePort(const std::string& text, int& port) {
   return port <= 65535;
 }
 
-bool WritePortFile(const std::filesystem::path& file, int port) {
+bool WritePortFile(const std::filesystem::path& file, int port, const std::string& extra) {
   std::filesystem::path temp = file;
   temp += ".tmp";
+  std::error_code ec;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << port << "\n";
+    if (!extra.empty())
+      std::filesystem::permissions(temp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+    if (ec) return false;
+    out << port << "\n" << extra;
     if (!out.flush()) return false;
   }
-  std::error_code ec;
   std::filesystem::rename(temp, file, ec);
   return !ec;
 }
@@ -86,7 +89,7 @@ int ServeLoopback(httplib::Server& server, const LoopbackOptions& options) {
   if (port == 0) port = server.bind_to_any_port("127.0.0.1");
   else if (!server.bind_to_port("127.0.0.1", port)) port = -1;
   if (port <= 0) return std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", options.port), 1;
-  if (!options.portFile.empty() && !WritePortFile(options.portFile, port))
+  if (!options.portFile.empty() && !WritePortFile(options.portFile, port, options.portFileExtra))
     return std::fprintf(stderr, "cannot write %s\n", options.portFile.c_str()), 1;
   std::thread watcher = StartSignalWatcher(server, signals);
   server.listen_after_bind();

@@ -26,6 +26,9 @@ struct LoopbackOptions {
   int port = 0;
   std::filesystem::path portFile;
   std::filesystem::path logFile;
+  // Written after the port line (a token, say); the port file is then
+  // readable by its owner only.
+  std::string portFileExtra;
 };
 
 // The command line: the common options taken out, everything else in `rest`

@@ -92,6 +92,8 @@ struct RegKeySnapshot {
   std::vector<std::string> subkeys;  // names of the direct subkeys
 };
 support::Result<RegKeySnapshot> RegReadKey(HKEY root, std::string_view subKey);
+// Creates the key when missing and stores the value as REG_SZ (RegString.cpp).
+support::Status RegWriteString(HKEY root, const std::string& subKey, const std::string& name, const std::string& value);
 
 // Applies a REGEDIT4 file (keys of HKLM, HKCU, HKCR) as one change: both
 // hives are read, changed and written under their locks, and when writing the

@@ -1,0 +1,96 @@
+#include "SimState.h"
+
+#include <sqlite3.h>
+
+namespace quilonsim {
+namespace {
+
+const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS institution(uid TEXT PRIMARY KEY, number TEXT NOT NULL, practiceid TEXT NOT NULL,
+  superpin TEXT NOT NULL, status TEXT NOT NULL, activated TEXT NOT NULL DEFAULT 'false',
+  pending INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS feature(uid TEXT NOT NULL, featureid TEXT NOT NULL, status TEXT NOT NULL,
+  active TEXT NOT NULL, PRIMARY KEY(uid, featureid));
+CREATE TABLE IF NOT EXISTS prouser(id TEXT PRIMARY KEY, uid TEXT NOT NULL, username TEXT NOT NULL,
+  accounttype TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS patient(uid TEXT PRIMARY KEY, institution TEXT NOT NULL, patnr TEXT NOT NULL,
+  status TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS appointment(id TEXT PRIMARY KEY, institution TEXT NOT NULL, patient TEXT NOT NULL,
+  start TEXT NOT NULL, room TEXT NOT NULL, state TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS room(id TEXT PRIMARY KEY, institution TEXT NOT NULL, name TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS location(id TEXT PRIMARY KEY, institution TEXT NOT NULL, name TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS document(id TEXT PRIMARY KEY, institution TEXT NOT NULL, patient TEXT NOT NULL,
+  name TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS invoice(id TEXT PRIMARY KEY, institution TEXT NOT NULL, patient TEXT NOT NULL,
+  status TEXT NOT NULL);
+)";
+
+}  // namespace
+
+bool State::Open(const std::string& file, std::string& error) {
+  if (sqlite3_open(file.c_str(), &m_db) != SQLITE_OK) return error = sqlite3_errmsg(m_db), false;
+  sqlite3_busy_timeout(m_db, 5000);
+  char* message = nullptr;
+  if (sqlite3_exec(m_db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+    error = message ? message : "schema";
+    sqlite3_free(message);
+    return false;
+  }
+  return true;
+}
+
+State::~State() { sqlite3_close(m_db); }
+
+// The statement with its parameters bound; null when it does not prepare.
+static sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql, const std::vector<std::string>& params) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return nullptr;
+  for (std::size_t i = 0; i < params.size(); ++i)
+    sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
+  return stmt;
+}
+
+std::vector<Row> State::Query(const std::string& sql, const std::vector<std::string>& params) {
+  std::lock_guard lock(m_dbMutex);
+  std::vector<Row> rows;
+  sqlite3_stmt* stmt = Prepare(m_db, sql, params);
+  if (!stmt) return rows;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    Row row;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+      const unsigned char* text = sqlite3_column_text(stmt, c);
+      row[sqlite3_column_name(stmt, c)] = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(stmt);
+  return rows;
+}
+
+bool State::Exec(const std::string& sql, const std::vector<std::string>& params) {
+  std::lock_guard lock(m_dbMutex);
+  sqlite3_stmt* stmt = Prepare(m_db, sql, params);
+  if (!stmt) return false;
+  int rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE;
+}
+
+std::optional<Row> State::First(const std::string& sql, const std::vector<std::string>& params) {
+  auto rows = Query(sql, params);
+  if (rows.empty()) return std::nullopt;
+  return rows.front();
+}
+
+std::string State::Meta(const std::string& key) {
+  auto row = First("SELECT value FROM meta WHERE key = ?", {key});
+  return row ? (*row)["value"] : std::string();
+}
+
+void State::SetMeta(const std::string& key, const std::string& value) {
+  Exec("INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+       {key, value});
+}
+
+}  // namespace quilonsim

@@ -1,0 +1,71 @@
+// What the simulated platform client's command handlers share: its folder,
+// state, the injected faults, the event queue and the command log.
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "SimState.h"
+#include "host/quilon/QuilonWire.h"
+
+namespace quilonsim {
+
+using host::quilon::WireAnswer;
+using host::quilon::WireCommand;
+using host::quilon::WireEvent;
+
+// A fault for one command (faults.json in the folder, read for every command;
+// the key is the command name, "*" for every command):
+//   {"getInstitutionNetworkStatus": {"code": 57}}          result code, no answer
+//   {"ping": {"keys": [["error-code", "17"]]}}             extra answer pairs
+//   {"ping": {"delayMs": 3000}}                           answer late
+//   {"ping": {"garbage": true}}                           answer that is not JSON
+//   {"getAppUrl": {"pairs": [["link", "a"]]}}              this answer instead of the state's
+//   {"getAllFeaturesOfInstitution": {"tree": [...]}}       this answer tree instead
+//   {"showConsultationClient": {"completeMs": 50, "completionText": "x"}}
+struct Fault {
+  long code = 0;
+  CCustomParamList keys;
+  long delayMs = 0;
+  bool garbage = false;
+  std::optional<CCustomParamList> pairs;
+  std::optional<CComplexCustomParamList> tree;
+  long completeMs = 300;
+  std::string completionText = "OK";
+};
+
+class Events {
+ public:
+  void Push(WireEvent event);
+  // Waits up to `ms` for at least one event; takes all.
+  std::vector<WireEvent> Take(long ms);
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_ready;
+  std::deque<WireEvent> m_queue;
+};
+
+struct Context {
+  std::filesystem::path folder;
+  State state;
+  Events events;
+  Fault FaultFor(const std::string& command) const;
+  // One JSON line per command in commands.log: address, command and the
+  // parameters in order (secret values as "***").
+  void Log(const WireCommand& command);
+  // A completion event for the command after the fault's delay.
+  void CompleteLater(const WireCommand& command, const Fault& fault);
+  std::string NewId(const std::string& prefix);
+};
+
+// The value of the first parameter of that name (exact case), or empty.
+std::string Param(const WireCommand& command, const std::string& name);
+bool IsSecretName(const std::string& name);
+
+}  // namespace quilonsim

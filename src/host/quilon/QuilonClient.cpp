@@ -1,0 +1,64 @@
+#include "host/quilon/QuilonClient.h"
+
+#include <filesystem>
+
+#include "compat/PathMap.h"
+#include "compat/Registry.h"
+#include "host/Paths.h"
+#include "support/Number.h"
+
+namespace host::quilon {
+namespace {
+
+std::string Value(compat::HKEY root, const char* key, const char* name) {
+  auto snapshot = compat::RegReadKey(root, key);
+  if (!snapshot) return {};
+  for (const auto& v : snapshot->values) {
+    if (!compat::NamesEqualNoCase(v.name, name)) continue;
+    std::string text = v.data;
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+  }
+  return {};
+}
+
+std::string UserThenMachine(const char* name) {
+  std::string v = Value(compat::HKEY_CURRENT_USER, kClientKey, name);
+  return v.empty() ? Value(compat::HKEY_LOCAL_MACHINE, kClientKey, name) : v;
+}
+
+bool IsFile(const std::string& windowsPath) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(compat::MapPath(windowsPath), ec);
+}
+
+std::string WithBackslash(std::string folder) {
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+}  // namespace
+
+std::string ClientPath() {
+  std::string folder = UserThenMachine("Path"), file = UserThenMachine("Filename");
+  std::error_code ec;
+  if (!folder.empty() && !file.empty() && std::filesystem::is_directory(compat::MapPath(folder), ec) &&
+      IsFile(WithBackslash(folder) + file))
+    return WithBackslash(folder) + file;
+  std::string fallback = WithBackslash(GetMoxQuilonPath()) + kClientProgram;
+  return IsFile(fallback) ? fallback : std::string();
+}
+
+std::string ClientFolder() {
+  std::string path = ClientPath();
+  auto slash = path.rfind('\\');
+  return slash == std::string::npos ? WithBackslash(GetMoxQuilonPath()) : path.substr(0, slash + 1);
+}
+
+std::chrono::milliseconds RelayTimeout() {
+  if (auto s = support::ParseInteger(Value(compat::HKEY_LOCAL_MACHINE, kRelayKey, "Timeout"), 1, 600))
+    return std::chrono::seconds(*s);
+  return kDefaultTimeout;
+}
+
+}  // namespace host::quilon

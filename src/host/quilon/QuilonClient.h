@@ -1,0 +1,25 @@
+// Where the platform client lives, and the relay's settings. The client is
+// registered under SOFTWARE\Quilon AG\Quilon Client ("Path" = its folder,
+// "Filename" = its program), first in the user's hive, then the machine's;
+// without a registration the host's platform folder holds "Quilon.exe".
+#pragma once
+#include <chrono>
+#include <string>
+
+namespace host::quilon {
+
+inline constexpr const char* kClientKey = "SOFTWARE\\Quilon AG\\Quilon Client";
+inline constexpr const char* kClientProgram = "Quilon.exe";
+// The relay's own setting (HKLM): "Timeout", seconds per command, 1..600.
+inline constexpr const char* kRelayKey = "Software\\Kelto\\Mox\\Quilon";
+inline constexpr std::chrono::seconds kDefaultTimeout{30};
+
+// The client program (a Windows path), or empty when it is not installed.
+std::string ClientPath();
+// The client's folder with a trailing backslash: the folder of ClientPath()
+// when it names one, else the host's platform folder. The running client
+// writes its channel file ("port") here and watches for "shutdown".
+std::string ClientFolder();
+std::chrono::milliseconds RelayTimeout();
+
+}  // namespace host::quilon

@@ -1,0 +1,160 @@
+// CMoxQuilon and the platform client program: locating, starting, stopping,
+// and the start and status threads that report with window message 1920.
+#include <pthread.h>
+#include <sys/utsname.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "compat/PathMap.h"
+#include "compat/Process.h"
+#include "host/KtText.h"
+#include "host/Paths.h"
+#include "host/Trace.h"
+#include "host/quilon/DataRelay.h"
+#include "host/quilon/QuilonClient.h"
+#include "moxfremd/MoxQuilon.h"
+#include "platform/QuilonChannel.h"
+
+using namespace platform::quilon;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStartRounds = 60;
+
+// The client is started on 64-bit systems only, as it is built for them.
+bool Is64BitSystem() {
+  utsname name{};
+  return uname(&name) == 0 && std::string(name.machine).find("64") != std::string::npos;
+}
+
+std::string Quote(std::string path) {
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  if (path.empty() || path.front() == '"') return path;
+  return "\"" + path + "\"";
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }
+
+// Waits `ms` in short slices; false as soon as the stop request is set.
+bool WaitUnlessStopped(const std::atomic<bool>& stop, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (stop) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return !stop;
+}
+
+}  // namespace
+
+std::string CMoxQuilon::GetQuilonClientPath() { return host::quilon::ClientPath(); }
+
+std::string CMoxQuilon::GetQuilonKeyPath(const std::string& id) {
+  std::string folder = GetMoxDataPath();
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  folder += "Keys";
+  std::error_code ec;
+  fs::create_directories(compat::MapPath(folder), ec);
+  return folder + "\\QUILON" + Trim(id) + ".key";
+}
+
+bool CMoxQuilon::IsInstalled(bool needReady) const {
+  std::string path = GetQuilonClientPath();
+  MOX_TRACE(3, kTrace, "GetQuilonClientPath() = %s", path.c_str());
+  if (path.empty()) return false;
+  return !needReady || MoxDPIsReady();
+}
+
+bool CMoxQuilon::IsRunning() const {
+  bool running = MoxDPFindHostId("quilon") >= 0;
+  MOX_TRACE(3, kTrace, "CMoxQuilon::IsRunning = %d", running ? 1 : 0);
+  return running;
+}
+
+bool CMoxQuilon::Start() {
+  if (!Is64BitSystem()) return false;
+  std::string path = GetQuilonClientPath();
+  if (path.empty()) return false;
+  if (path.find('\\') != std::string::npos) {
+    std::string shutdown = FolderOf(path) + "shutdown";
+    std::error_code ec;
+    fs::remove(compat::MapPath(shutdown), ec);
+    MOX_TRACE(2, kTrace, "Quilon-Shutdown-Datei entfernt: %s", shutdown.c_str());
+  }
+  if (!compat::Processes().Start({Quote(path), ""})) return false;
+  for (int round = 0; round < kStartRounds; ++round) {
+    if (IsRunning()) return true;
+    if (!WaitUnlessStopped(m_bStopRequest, 1000)) return false;
+  }
+  return false;
+}
+
+bool CMoxQuilon::Stop() {
+  std::string path = GetQuilonClientPath();
+  if (path.empty()) return false;
+  if (path.find('\\') == std::string::npos) {
+    std::string command = Quote(path) + " -quit";
+    MOX_TRACE(2, kTrace, "Quilon-Shutdown: %s", command.c_str());
+    auto process = compat::Processes().Start({command, ""});
+    if (!process) return false;
+    (*process)->Wait(compat::kWaitInfinite);
+    return true;
+  }
+  std::string shutdown = FolderOf(path) + "shutdown";
+  MOX_TRACE(2, kTrace, "Erzeuge Quilon-Shutdown: %s", shutdown.c_str());
+  fs::path file = compat::MapPath(shutdown);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << "shutdown";
+  out.close();
+  if (!out) return false;
+  std::error_code ec;  // every user may remove or rewrite the request
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::group_write | fs::perms::others_read | fs::perms::others_write, ec);
+  return true;
+}
+
+void CMoxQuilon::Post(int code, std::intptr_t value) const {
+  if (m_pMsgWnd) compat::PostMessage(m_pMsgWnd, kQuilonStatusMessage, static_cast<compat::WPARAM>(code), value);
+}
+
+bool CMoxQuilon::StartASync() {
+  KillASync();
+  m_bStopRequest = false;
+  m_StartThread = std::make_unique<std::thread>([this] {
+    pthread_setname_np(pthread_self(), "QuilonStart");  // "CMoxQuilon::StartThreadProc"
+    if (!IsRunning() && !Start()) return;
+    if (WaitUnlessStopped(m_bStopRequest, 1000)) Post(eQlMsgClientRuns, 0);
+  });
+  return true;
+}
+
+void CMoxQuilon::KillASync() {
+  if (!m_StartThread) return;
+  m_bStopRequest = true;
+  if (m_StartThread->joinable()) m_StartThread->join();
+  m_StartThread.reset();
+}
+
+bool CMoxQuilon::InstitutionNetworkStatusASync() {
+  std::thread([this] { StatusThreadProc(); }).detach();
+  return true;
+}
+
+void CMoxQuilon::StatusThreadProc() {
+  QuilonNetworkStatus status = eQlStatusUnknown;
+  std::string info;
+  GetInstitutionNetworkStatus(status, info);
+  int count = 0;
+  if (status == eQlJoined) {
+    int pending = 0;
+    if (GetPendingConsultationRequestCount(pending).IsOK() && pending >= 1) {
+      count = pending;
+      status = eQlJoinedWithRequests;
+    }
+  }
+  Post(eQlMsgInstitutionStatus, status);
+  Post(eQlMsgPendingRequests, count);
+  if (status == eQlDeactivated || status == eQlEnded) Post(eQlMsgDeactivated, 0);
+  if (status == eQlConnectionLost) Post(eQlMsgConnectionLost, 0);
+}

@@ -1,0 +1,182 @@
+// The channel's rules without a client: answer error keys, the error record's
+// texts, status and feature words, status images, and the wire format's
+// reader on answers it must refuse.
+#include <gtest/gtest.h>
+
+#include "host/quilon/DataRelay.h"
+#include "host/quilon/PatientMasterData.h"
+#include "host/quilon/QuilonWire.h"
+#include "host/records/ZAdr.h"
+#include "host/records/ZPat.h"
+#include "host/records/ZVDesc.h"
+#include "moxfremd/MoxQuilon.h"
+#include "testkit/TestRoot.h"
+
+namespace {
+
+using host::quilon::DecodeAnswer;
+using host::quilon::ParseChannel;
+
+TEST(QuilonError, AnswerKeysSetTheRecordIgnoringCase) {
+  struct Row {
+    const char* key;
+    const char* value;
+    std::int32_t code;
+    const char* text;
+    const char* context;
+  } rows[] = {
+      {"ERROR-CODE", "17", 17, "", ""},       {"moduleErrorCode", "-5", -5, "", ""},
+      {"errormessage", "kaputt", 0, "kaputt", ""}, {"Error-String", "weg", 0, "weg", ""},
+      {"errorcontext", "ctx", 0, "", "ctx"},  {"statustype", "JOINED", 0, "", ""},
+      {"error-code", "x7", -1, "", ""},  // not a number: still an error, never success
+  };
+  for (const auto& r : rows) {
+    SQuilonError error;
+    CMoxQuilon::GetError(SCustomParam{r.key, r.value}, error);
+    EXPECT_EQ(error.m_Code, r.code) << r.key;
+    EXPECT_EQ(error.m_Text, r.text) << r.key;
+    EXPECT_EQ(error.m_Context, r.context) << r.key;
+  }
+  SQuilonError fromNode;
+  CMoxQuilon::GetError(SComplexCustomParam("Error-Code", "23"), fromNode);
+  EXPECT_EQ(fromNode.m_Code, 23);
+}
+
+TEST(QuilonError, IsOkOnlyForCodeZeroAndAnOkText) {
+  for (const char* text : {"", "OK", "kein fehler", "No Error"}) EXPECT_TRUE(SQuilonError(0, text).IsOK()) << text;
+  EXPECT_FALSE(SQuilonError(0, "Fehler").IsOK());
+  EXPECT_FALSE(SQuilonError(1, "").IsOK());
+  EXPECT_TRUE(SQuilonError(3, "").IsUserCanceled());
+}
+
+TEST(QuilonError, FixedTextsAndDisplayText) {
+  EXPECT_EQ(SQuilonError(4, "egal").m_Text, "Fehlende Institutions-ID!");
+  EXPECT_EQ(SQuilonError(6, "egal").m_Text, "Fehlende Patienten-ID!");
+  EXPECT_EQ(SQuilonError(-5, "Text").ToString(), "Kelto Pellar-Fehler Nr. -5:\n\nText");
+  EXPECT_EQ(SQuilonError(3, "Abbruch").ToString(), "Abbruch");
+  EXPECT_EQ(SQuilonError(15, "x").ToString(), "x");
+  EXPECT_EQ(SQuilonError(36, "egal").ToString(), "Patient ist bereits identifiziert.");
+  EXPECT_EQ(SQuilonError(12, "Text").ToString(), "Fehler Nr. 12:\n\nText");
+  SQuilonError transport = SQuilonError::DocPortalError(kMoxDPTimeout);
+  EXPECT_EQ(transport.m_Code, kMoxDPTimeout);
+  EXPECT_EQ(transport.m_Text, MoxDPError(kMoxDPTimeout));
+  EXPECT_FALSE(transport.m_Text.empty());
+}
+
+TEST(QuilonWords, StatusAndFeatureDecodeIgnoringCase) {
+  EXPECT_EQ(CMoxQuilon::DecodeStatusType("joined"), eQlJoined);
+  EXPECT_EQ(CMoxQuilon::DecodeStatusType("CANCELLED"), eQlCancelled);
+  EXPECT_EQ(CMoxQuilon::DecodeStatusType("connectionLost"), eQlConnectionLost);
+  EXPECT_EQ(CMoxQuilon::DecodeStatusType(""), eQlStatusUnknown);
+  EXPECT_EQ(CMoxQuilon::DecodeStatusType("JOINEDX"), eQlStatusUnknown);
+  EXPECT_EQ(CMoxQuilon::DecodeFeatureId("WebAccess"), eQlFeatureWebAccess);
+  EXPECT_EQ(CMoxQuilon::DecodeFeatureId("tavro_pro_cloud"), eQlFeatureTavroProCloud);
+  EXPECT_EQ(CMoxQuilon::DecodeFeatureId("Chat"), eQlFeatureUnknown);
+  EXPECT_EQ(CMoxQuilon::DecodeFeatureId(""), eQlFeatureUnknown);
+  EXPECT_STREQ(CMoxQuilon::FeatureName(eQlFeatureNone), "");
+  EXPECT_STREQ(CMoxQuilon::FeatureName(eQlFeatureEsInvoice), "EsInvoice");
+}
+
+TEST(QuilonImages, NamesAndIdsByStatus) {
+  EXPECT_STREQ(CMoxQuilon::GetStatusImage(eQlJoinedWithRequests, false), "EservNot16");
+  EXPECT_STREQ(CMoxQuilon::GetStatusImage(eQlJoined, true), "EservGruen16");
+  EXPECT_STREQ(CMoxQuilon::GetStatusImage(eQlSubmitted, false), "EservGelb");
+  EXPECT_STREQ(CMoxQuilon::GetStatusImage(eQlEnded, false), "EservGrau");
+  EXPECT_EQ(CMoxQuilon::GetStatusBitmap(eQlJoinedWithRequests, true), 660);
+  EXPECT_EQ(CMoxQuilon::GetStatusBitmap(eQlRegistered, true), 658);
+  EXPECT_EQ(CMoxQuilon::GetStatusBitmap(eQlStatusUnknown, false), 509);
+  EXPECT_STREQ(CMoxQuilon::GetStatusRImage(eQlJoinedWithRequests), "EservGrauR");
+  EXPECT_EQ(CMoxQuilon::GetStatusRBitmap(eQlRegistered), 696);
+  EXPECT_STREQ(CMoxQuilon::GetStatusCImage(eQlJoinedWithRequests), "Tavro32IA");
+  EXPECT_EQ(CMoxQuilon::GetStatusOBitmap(eQlJoined), 716);
+}
+
+TEST(QuilonWire, AnswersThatAreNotTheFormatAreRefusedWhole) {
+  for (const char* body : {"", "{", "[]", "{\"pairs\": []}", "{\"code\": \"0\"}", "{\"code\": 99999999999}",
+                           "{\"code\": 0, \"pairs\": [[\"a\"]]}", "{\"code\": 0, \"pairs\": [[\"a\", 1]]}",
+                           "{\"code\": 0, \"tree\": [{\"value\": \"x\"}]}", "{\"code\": 0, \"pairs\": \"x\"}"})
+    EXPECT_FALSE(DecodeAnswer(body)) << body;
+  std::string deep = "{\"code\": 0, \"tree\": ";
+  for (int i = 0; i < 100; ++i) deep += "[{\"name\": \"n\", \"children\": ";
+  EXPECT_FALSE(DecodeAnswer(deep + "[]" + std::string(100, '}') + "}"));
+  auto good = DecodeAnswer("{\"code\": 0, \"pairs\": [[\"k\", \"\xC3\xA4\"]], \"tree\": "
+                           "[{\"name\": \"n\", \"children\": [{\"name\": \"c\", \"value\": \"v\"}]}]}");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->pairs, (CCustomParamList{{"k", "\xE4"}}));  // CP1252 inside the library
+  EXPECT_EQ(good->tree.at(0).m_Children.at(0), SComplexCustomParam("c", "v"));
+}
+
+TEST(QuilonWire, ChannelFileNeedsPortAndToken) {
+  std::string token(64, 'a');
+  auto channel = ParseChannel("4711\ntoken=" + token + "\n");
+  ASSERT_TRUE(channel);
+  EXPECT_EQ(channel->port, 4711);
+  EXPECT_EQ(channel->token, token);
+  for (std::string bad : std::vector<std::string>{"4711\n", "0\ntoken=" + token + "\n", "70000\ntoken=" + token + "\n",
+                          "4711\ntoken=short\n", "4711\ntoken=" + std::string(64, 'z') + "\n", "x\ntoken=" + token})
+    EXPECT_FALSE(ParseChannel(bad)) << bad;
+}
+
+class QuilonRelayTest : public testkit::TestRoot {};
+
+TEST_F(QuilonRelayTest, WithoutARunningClientEveryCallEndsAtOnce) {
+  CCustomParamList answer{{"old", "1"}};
+  EXPECT_EQ(MoxDPCustomfunction("host:quilon", "ping", {}, answer), kMoxDPNotRunning);
+  EXPECT_EQ(answer, (CCustomParamList{{"old", "1"}}));
+  EXPECT_LT(MoxDPFindHostId("quilon"), 0);
+  EXPECT_FALSE(MoxDPIsReady());
+  EXPECT_EQ(MoxDPCustomfunction("host:quilon", "", {}, answer), kMoxDPBadArgument);
+  CMoxQuilon quilon;
+  EXPECT_FALSE(quilon.IsRunning());
+  EXPECT_FALSE(quilon.IsInstalled(false));
+  EXPECT_FALSE(quilon.Start());  // no client installed
+  EXPECT_EQ(quilon.Ping().m_Code, kMoxDPNotRunning);
+}
+
+TEST_F(QuilonRelayTest, TreeTextAndSexCodes) {
+  CComplexCustomParamList tree;
+  EXPECT_EQ(MoxDPGetComplexCustomParam("[{\"name\": \"a\", \"value\": \"\xE4\"}]", tree), kMoxDPOk);
+  EXPECT_EQ(tree, (CComplexCustomParamList{{"a", "\xE4"}}));
+  EXPECT_NE(MoxDPGetComplexCustomParam("[{\"value\": 1}]", tree), kMoxDPOk);
+  EXPECT_EQ(tree.size(), 1u);
+  EXPECT_EQ(MoxDPSex("M"), "MALE");
+  EXPECT_EQ(MoxDPSex("w"), "FEMALE");
+  EXPECT_EQ(MoxDPSex("d"), "DIVERSE");
+  EXPECT_EQ(MoxDPSex(""), "UNKNOWN");
+}
+
+TEST_F(QuilonRelayTest, KeyPathInTheDataFolder) {
+  std::string path = CMoxQuilon::GetQuilonKeyPath("  4711");
+  EXPECT_NE(path.find("Keys\\QUILON4711.key"), std::string::npos) << path;
+  EXPECT_TRUE(std::filesystem::is_directory(Native(path.substr(0, path.rfind('\\')))));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuilonRelayTest, PatientMasterDataFromTheRecords) {
+  CZPat pat;
+  CZAdr adr;
+  CZVDesc insurance;
+  pat.m_PatNr = "  1001", pat.m_QuilonUID = "QP-1";
+  adr.m_Vorname = "Anna", adr.m_Name = "Berg", adr.m_Strasse = "Lange Reihe 12a", adr.m_Land = "D";
+  adr.m_Geschlecht = "W";
+  insurance.m_VersNr = "A123", insurance.m_KasName = "AOK", insurance.m_GueltigBis = "20241231";
+  SPatientMasterData data;
+  ASSERT_EQ(MoxDPGetPatientMasterData(pat, adr, insurance, "20240601", data, 1), kMoxDPOk);
+  EXPECT_EQ(data.m_PatientId, "1001");
+  EXPECT_EQ(data.m_QlPatientUid, "QP-1");
+  EXPECT_EQ(data.m_StreetName, "Lange Reihe");
+  EXPECT_EQ(data.m_StreetFlatNumber, "12a");
+  EXPECT_EQ(data.m_CountryCode, "DE");
+  EXPECT_EQ(data.m_Sex, "FEMALE");
+  EXPECT_EQ(data.m_InsurantId, "A123");
+  EXPECT_EQ(data.m_KindOfInsurance, "STATUTORY");
+  ASSERT_EQ(MoxDPGetPatientMasterData(pat, adr, insurance, "20250101", data, 1), kMoxDPOk);
+  EXPECT_EQ(data.m_InsurantId, "");  // no longer valid
+  pat.m_PatNr = " ";
+  EXPECT_EQ(MoxDPGetPatientMasterData(pat, adr, insurance, "20240601", data, 1), kMoxDPBadArgument);
+}
+
+}  // namespace
