@@ -1,13 +1,12 @@
 // CMoxQuilon and the platform client program: locating, starting, stopping,
 // and the start and status threads that report with window message 1920.
-#include <pthread.h>
-#include <sys/utsname.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "compat/PathMap.h"
 #include "compat/Process.h"
+#include "compat/posix/SystemInfo.h"
 #include "host/KtText.h"
 #include "host/Paths.h"
 #include "host/Trace.h"
@@ -24,10 +23,7 @@ namespace {
 constexpr int kStartRounds = 60;
 
 // The client is started on 64-bit systems only, as it is built for them.
-bool Is64BitSystem() {
-  utsname name{};
-  return uname(&name) == 0 && std::string(name.machine).find("64") != std::string::npos;
-}
+bool Is64BitSystem() { return compat::posix::Is64BitSystem(); }
 
 std::string Quote(std::string path) {
   if (!path.empty() && path.back() == '\\') path.pop_back();
@@ -122,7 +118,7 @@ bool CMoxQuilon::StartASync() {
   KillASync();
   m_bStopRequest = false;
   m_StartThread = std::make_unique<std::thread>([this] {
-    pthread_setname_np(pthread_self(), "QuilonStart");  // "CMoxQuilon::StartThreadProc"
+    compat::posix::NameThisThread("QuilonStart");  // "CMoxQuilon::StartThreadProc"
     if (!IsRunning() && !Start()) return;
     if (WaitUnlessStopped(m_bStopRequest, 1000)) Post(eQlMsgClientRuns, 0);
   });

@@ -1,8 +1,11 @@
 #include "compat/posix/SystemInfo.h"
 
+#include <pthread.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 
 namespace compat::posix {
 
@@ -15,5 +18,16 @@ std::string HostName() {
 }
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+bool Is64BitSystem() {
+  utsname name{};
+  return ::uname(&name) == 0 && std::string(name.machine).find("64") != std::string::npos;
+}
+
+void NameThisThread(const char* name) {
+  char shortName[16] = {};
+  std::snprintf(shortName, sizeof shortName, "%s", name);
+  ::pthread_setname_np(::pthread_self(), shortName);
+}
 
 }  // namespace compat::posix

@@ -14,4 +14,11 @@ std::string HostName();
 // Standard error is a terminal (not a file or pipe).
 bool StderrIsTerminal();
 
+// The machine runs a 64-bit kernel (its machine name says so).
+bool Is64BitSystem();
+
+// Names the calling thread for debuggers and process listings (at most 15
+// bytes are kept).
+void NameThisThread(const char* name);
+
 }  // namespace compat::posix
