@@ -7,18 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "host/quilon/QuilonWire.h"
-
-namespace {
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace host::quilon;

@@ -5,16 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "compat/RegFile.h"
 
 namespace {
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 // The path below the root name ("HKEY_LOCAL_MACHINE\A\B" -> "A\B").
 std::string BelowRoot(const std::string& key) {

@@ -6,17 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "compat/UrlMon.h"
 #include "xml/HtmlPage.h"
 
 namespace {
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 bool HasDotDot(const std::string& path) {
   return path == ".." || path.find("\\..\\") != std::string::npos || path.rfind("..\\", 0) == 0 ||
