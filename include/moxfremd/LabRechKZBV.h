@@ -244,6 +244,16 @@ class CLabRechKZBV : public SAXContentHandlerImpl {
 
   // STATE of an element's local name (exact, case-sensitive); 0 if unknown.
   static STATE Str2State(std::string_view name);
+  // The elements read by startElement, each from its attributes.
+  HRESULT StartRechnung(const SAXAttributes& attributes);
+  HRESULT StartMwstGruppe(const SAXAttributes& attributes);
+  HRESULT StartPosition(const SAXAttributes& attributes);
+  // A required attribute (a number: as its integer); false, with the error
+  // text, when it is missing.
+  bool Muss(const SAXAttributes& attributes, const char* name, std::string& value);
+  bool MussZahl(const SAXAttributes& attributes, const char* name, int& value);
+  // Sets the error text and answers E_FAIL.
+  HRESULT Fehler(std::string text);
 
   // Parses a file of the file store (a UTF-8 byte-order mark dropped).
   static HRESULT parseDBFile(SAXXMLReader& reader, const std::string& path);

@@ -199,140 +199,182 @@ void CEplanAntrag::SplitStrHnr(const std::string& line, std::string& strasse, st
   zusatz = Trim(zusatz);
 }
 
-int CEplanAntrag::FillAntrag(const std::string& patNr, const std::string& zaNrIn, const std::string& date,
-                             const std::string& nachrichtentyp, const std::string& version) {
-  auto fail = [this](int code) {
-    m_nError = code;
-    return code;
-  };
-  m_nError = 0;
-  m_sVersion = DottedVersion(version);
-  if (!IsValidEBZVersion(CompactVersion(m_sVersion))) return fail(98);
+namespace {
 
-  // The treating dentist's number (ZANR) and the practice owner.
-  std::string zaNr;
-  CZMandant mandant(dbDatabaseRO);
-  if (!ReadStempel(zaNrIn, date, zaNr, mandant, false)) return fail(1);
-
-  CZVDesc vdesc(dbDatabaseRO);
-  if (!TryFindValidKarte(patNr, date, vdesc)) {
-    NoInsuranceMessage();
-    return fail(4);
-  }
+// What FillAntrag knows about the insured person: the insurance record, the
+// card's data when the insurance is an eGK that holds them, the address record.
+struct Insured {
+  CZVDesc vdesc{dbDatabaseRO};
   SEGKVersichertenstammdaten egk;
-  const bool fromCard = vdesc.IsEGK() && vdesc.GetEGKDaten(egk);
-  m_sIK = Trim(vdesc.m_IkNummer);
-  if (fromCard && !IsBlank(egk.m_Kostentraegerkennung)) m_sIK = Trim(egk.m_Kostentraegerkennung);
+  bool fromCard = false;
+  CZPatAdr pat{dbDatabaseRO};
+};
 
-  CZPatAdr pat(dbDatabaseRO);
-  if (!ReadPatAdr(patNr, pat) && !fromCard) {
+// The insurance valid on `date` and the patient's address: 0, else 4 (with
+// the message).
+int ReadInsured(CEplanAntrag& rec, const std::string& patNr, const std::string& date, Insured& in) {
+  if (!CEplanAntrag::TryFindValidKarte(patNr, date, in.vdesc)) {
+    NoInsuranceMessage();
+    return 4;
+  }
+  in.fromCard = in.vdesc.IsEGK() && in.vdesc.GetEGKDaten(in.egk);
+  rec.m_sIK = Trim(in.vdesc.m_IkNummer);
+  if (in.fromCard && !IsBlank(in.egk.m_Kostentraegerkennung)) rec.m_sIK = Trim(in.egk.m_Kostentraegerkennung);
+  if (!ReadPatAdr(patNr, in.pat) && !in.fromCard) {
     MOX_TRACE(1, kTrace, "FillAntrag: patient %s has no address", patNr.c_str());
     NoInsuranceMessage();
-    return fail(4);
+    return 4;
   }
+  return 0;
+}
 
-  m_xml.StartDocument(xml::Encoding::Iso8859_15);
-  std::string abrNr;
-  if (!WriteHeader(*this, nachrichtentyp, mandant, abrNr)) return fail(3);
-
-  const bool mitteilung = nachrichtentyp == "MIT";
-  const std::string prefix = mitteilung ? "mit:" : "ant:";
-  m_xml.UseNameSpace("");
-  m_xml.StartElement(mitteilung ? "Mitteilung" : "Antrag");
-  m_xml.StartElement(prefix + "Versicherter");
-  m_xml.UseNameSpace("bas");
-  m_xml.CharElement("Krankenkasse", m_sIK);
-  if (fromCard) {
-    m_xml.CharElement("Krankenversichertennummer", Trim(egk.m_Versicherten_ID));
-  } else if (!IsBlank(vdesc.m_VersNr)) {
-    m_xml.CharElement("Ersatznummer", Trim(vdesc.m_VersNr));
+// Insurer, insurance number and kind: 0, else 4 (with the message) when the
+// old card holds no number.
+int WriteInsurance(CKtXMLWriter& xml, const std::string& ik, const Insured& in) {
+  xml.CharElement("Krankenkasse", ik);
+  if (in.fromCard) {
+    xml.CharElement("Krankenversichertennummer", Trim(in.egk.m_Versicherten_ID));
+  } else if (!IsBlank(in.vdesc.m_VersNr)) {
+    xml.CharElement("Ersatznummer", Trim(in.vdesc.m_VersNr));
   } else {
-    const std::string& card = vdesc.m_KartenDaten;
-    if (IsBlank(card.substr(0, std::min<size_t>(card.size(), 60))) || card.size() <= 12 ||
-        IsBlank(card.substr(12, 48))) {
+    const std::string& card = in.vdesc.m_KartenDaten;
+    if (IsBlank(card.substr(0, std::min<size_t>(card.size(), 60))) || card.size() <= 12 || IsBlank(card.substr(12, 48))) {
       NoInsuranceMessage();
-      return fail(4);
+      return 4;
     }
-    m_xml.CharElement("Ersatznummer", card.substr(0, 12));
+    xml.CharElement("Ersatznummer", card.substr(0, 12));
   }
-  const std::string versArt = Trim(fromCard && !IsBlank(egk.m_Versichertenart) ? egk.m_Versichertenart : vdesc.m_VersArt);
-  m_xml.CharElement("Versichertenart", versArt.empty() ? "0" : versArt);
-  m_xml.CharElement("Besondere_Personengruppe",
-                    fromCard ? PersonengruppeEGK(egk.m_BesonderePersonengruppe) : PersonengruppeAlt(vdesc.m_PersGruppe));
-  const std::string name = fromCard ? egk.m_Nachname : pat.m_Name;
-  const std::string vorname = fromCard ? egk.m_Vorname : pat.m_Vorname;
-  const std::string geb = fromCard ? egk.m_Geburtsdatum : pat.m_GebDatum;
-  const std::string titel = fromCard ? egk.m_Titel : pat.m_Titel;
-  const std::string zusatz = fromCard ? egk.m_Namenszusatz : pat.m_NamensZusatz;
-  const std::string vorsatz = fromCard ? egk.m_Vorsatzwort : pat.m_NamensVorsatz;
-  m_xml.CharElement("Name", Trim(name));
-  m_xml.CharElement("Vorname", Trim(vorname));
-  m_xml.CharElement("Geburtsdatum", Trim(geb));
-  if (!IsBlank(titel)) m_xml.CharElement("Titel", Trim(titel));
-  if (!IsBlank(zusatz)) m_xml.CharElement("Namenszusatz", Trim(zusatz));
-  if (!IsBlank(vorsatz)) m_xml.CharElement("Vorsatzwort", Trim(vorsatz));
+  const std::string versArt =
+      Trim(in.fromCard && !IsBlank(in.egk.m_Versichertenart) ? in.egk.m_Versichertenart : in.vdesc.m_VersArt);
+  xml.CharElement("Versichertenart", versArt.empty() ? "0" : versArt);
+  xml.CharElement("Besondere_Personengruppe", in.fromCard ? PersonengruppeEGK(in.egk.m_BesonderePersonengruppe)
+                                                          : PersonengruppeAlt(in.vdesc.m_PersGruppe));
+  return 0;
+}
 
-  // Address: the card's from 1.4.0 when it holds a street, else the record's.
-  const bool from140 = m_sVersion >= "1.4.0";
-  const bool from150 = m_sVersion >= "1.5.0";
-  const bool cardAddress = from140 && fromCard && !IsBlank(egk.m_Strasse);
-  std::string plz = cardAddress ? egk.m_Postleitzahl : pat.m_PLZ;
-  std::string ort = cardAddress ? egk.m_Ort : pat.m_Ort;
-  std::string land = cardAddress ? egk.m_Wohnsitzlaendercode : pat.m_Land;
-  if (!cardAddress && !IsBlank(pat.m_Postfach)) {
-    m_xml.CharElement("Postfach", Trim(pat.m_Postfach));
+// Name and birth date, from the card when there is one.
+void WriteInsuredName(CKtXMLWriter& xml, const Insured& in) {
+  const bool card = in.fromCard;
+  xml.CharElement("Name", Trim(card ? in.egk.m_Nachname : in.pat.m_Name));
+  xml.CharElement("Vorname", Trim(card ? in.egk.m_Vorname : in.pat.m_Vorname));
+  xml.CharElement("Geburtsdatum", Trim(card ? in.egk.m_Geburtsdatum : in.pat.m_GebDatum));
+  const std::string titel = card ? in.egk.m_Titel : in.pat.m_Titel;
+  const std::string zusatz = card ? in.egk.m_Namenszusatz : in.pat.m_NamensZusatz;
+  const std::string vorsatz = card ? in.egk.m_Vorsatzwort : in.pat.m_NamensVorsatz;
+  if (!IsBlank(titel)) xml.CharElement("Titel", Trim(titel));
+  if (!IsBlank(zusatz)) xml.CharElement("Namenszusatz", Trim(zusatz));
+  if (!IsBlank(vorsatz)) xml.CharElement("Vorsatzwort", Trim(vorsatz));
+}
+
+// Post box, else street and house number: 0, else 99 (with the message)
+// when the street is missing.
+int WriteStreet(CKtXMLWriter& xml, bool cardAddress, bool from150, const Insured& in) {
+  if (!cardAddress && !IsBlank(in.pat.m_Postfach)) {
+    xml.CharElement("Postfach", Trim(in.pat.m_Postfach));
+    return 0;
+  }
+  std::string strasse, hnr, hnrZusatz;
+  if (cardAddress) {
+    strasse = Trim(in.egk.m_Strasse);
+    hnr = Trim(in.egk.m_Hausnummer);
   } else {
-    std::string strasse, hnr, hnrZusatz;
-    if (cardAddress) {
-      strasse = Trim(egk.m_Strasse);
-      hnr = Trim(egk.m_Hausnummer);
-    } else {
-      SplitStrHnr(pat.m_Strasse, strasse, hnr, hnrZusatz);
-      if (!hnrZusatz.empty()) hnr += " " + hnrZusatz;
-    }
-    if (strasse.empty()) {
-      HaltE("EBZ nicht möglich"_ansi, "Bei der Adresse fehlt die Angabe der Strasse."_ansi);
-      return fail(99);
-    }
-    m_xml.CharElement("Strasse", strasse);
-    if (!hnr.empty())
-      m_xml.CharElement("Hausnummer", hnr);
-    else if (!from150)
-      m_xml.CharElement("Hausnummer", "0");
+    CEplanAntrag::SplitStrHnr(in.pat.m_Strasse, strasse, hnr, hnrZusatz);
+    if (!hnrZusatz.empty()) hnr += " " + hnrZusatz;
   }
-  m_xml.CharElement("Postleitzahl", Trim(plz));
-  m_xml.CharElement("Ort", Trim(ort));
-  m_xml.CharElement("Laendercode", IsBlank(land) ? "D" : Trim(land));
-  if (from150 && vdesc.m_KartenArt == "G" && !IsBlank(vdesc.m_EinleseDatum))
-    m_xml.CharElement("Karteneinlesedatum", Trim(vdesc.m_EinleseDatum));
-  m_xml.EndElement();
+  if (strasse.empty()) {
+    HaltE("EBZ nicht möglich"_ansi, "Bei der Adresse fehlt die Angabe der Strasse."_ansi);
+    return 99;
+  }
+  xml.CharElement("Strasse", strasse);
+  if (!hnr.empty())
+    xml.CharElement("Hausnummer", hnr);
+  else if (!from150)
+    xml.CharElement("Hausnummer", "0");
+  return 0;
+}
 
-  m_xml.UseNameSpace("");
-  m_xml.StartElement(prefix + "Zahnarzt");
-  m_xml.UseNameSpace("bas");
-  m_xml.CharElement("Abrechnungsnummer", abrNr);
-  m_xml.CharElement("Zahnarztnummer", Trim(zaNr));
+// Address: the card's from 1.4.0 when it holds a street, else the record's.
+int WriteInsuredAddress(CKtXMLWriter& xml, const std::string& version, const Insured& in) {
+  const bool from150 = version >= "1.5.0";
+  const bool cardAddress = version >= "1.4.0" && in.fromCard && !IsBlank(in.egk.m_Strasse);
+  if (int error = WriteStreet(xml, cardAddress, from150, in)) return error;
+  const std::string land = cardAddress ? in.egk.m_Wohnsitzlaendercode : in.pat.m_Land;
+  xml.CharElement("Postleitzahl", Trim(cardAddress ? in.egk.m_Postleitzahl : in.pat.m_PLZ));
+  xml.CharElement("Ort", Trim(cardAddress ? in.egk.m_Ort : in.pat.m_Ort));
+  xml.CharElement("Laendercode", IsBlank(land) ? "D" : Trim(land));
+  if (from150 && in.vdesc.m_KartenArt == "G" && !IsBlank(in.vdesc.m_EinleseDatum))
+    xml.CharElement("Karteneinlesedatum", Trim(in.vdesc.m_EinleseDatum));
+  return 0;
+}
+
+// The dentist block's content from the practice owner's address: 0, else 2
+// when that address is missing.
+int WriteDentist(CKtXMLWriter& xml, const std::string& abrNr, const std::string& zaNr, const CZMandant& mandant) {
+  xml.CharElement("Abrechnungsnummer", abrNr);
+  xml.CharElement("Zahnarztnummer", Trim(zaNr));
   CZAdr adr(dbDatabaseRO);
   adr.ClearAll();
   adr.m_AdrNr = mandant.m_AdrNr;
   if (IsBlank(mandant.m_AdrNr) || adr.GetByK1() != kKtOk) {
     MOX_TRACE(1, kTrace, "FillAntrag: owner address %s missing", mandant.m_AdrNr.c_str());
-    return fail(2);
+    return 2;
   }
   std::string praxisName = adr.MakeFullName(0);
   if (!IsBlank(adr.m_Name2)) praxisName += " " + Trim(adr.m_Name2);
-  m_xml.CharElement("Name", Cut(praxisName, 45));
-  m_xml.CharElement("Strasse_und_Hausnummer", Cut(Trim(adr.m_Strasse), 56));
-  m_xml.CharElement("Postleitzahl", Trim(adr.m_PLZ));
-  m_xml.CharElement("Ort", Cut(Trim(adr.m_Ort), 40));
+  xml.CharElement("Name", Cut(praxisName, 45));
+  xml.CharElement("Strasse_und_Hausnummer", Cut(Trim(adr.m_Strasse), 56));
+  xml.CharElement("Postleitzahl", Trim(adr.m_PLZ));
+  xml.CharElement("Ort", Cut(Trim(adr.m_Ort), 40));
   const std::string tel = Trim(Cut(adr.m_TelGeschaeft.empty() ? adr.m_TelPrivat : adr.m_TelGeschaeft, 20));
-  if (!tel.empty()) m_xml.CharElement("Telefonnummer", tel);
-  if (!IsBlank(adr.m_EMail)) m_xml.CharElement("E_Mail", Trim(adr.m_EMail));
-  m_xml.EndElement();
+  if (!tel.empty()) xml.CharElement("Telefonnummer", tel);
+  if (!IsBlank(adr.m_EMail)) xml.CharElement("E_Mail", Trim(adr.m_EMail));
+  return 0;
+}
+
+// The insured block, then the dentist block: 0 or the first error.
+int WriteBlocks(CEplanAntrag& rec, const std::string& prefix, const Insured& in, const std::string& abrNr,
+                const std::string& zaNr, const CZMandant& mandant) {
+  CKtXMLWriter& xml = rec.m_xml;
+  xml.StartElement(prefix + "Versicherter");
+  xml.UseNameSpace("bas");
+  if (int error = WriteInsurance(xml, rec.m_sIK, in)) return error;
+  WriteInsuredName(xml, in);
+  if (int error = WriteInsuredAddress(xml, rec.m_sVersion, in)) return error;
+  xml.EndElement();
+  xml.UseNameSpace("");
+  xml.StartElement(prefix + "Zahnarzt");
+  xml.UseNameSpace("bas");
+  if (int error = WriteDentist(xml, abrNr, zaNr, mandant)) return error;
+  xml.EndElement();
+  xml.UseNameSpace("");
+  return 0;
+}
+
+}  // namespace
+
+int CEplanAntrag::FillAntrag(const std::string& patNr, const std::string& zaNrIn, const std::string& date,
+                             const std::string& nachrichtentyp, const std::string& version) {
+  m_nError = 0;
+  m_sVersion = DottedVersion(version);
+  if (!IsValidEBZVersion(CompactVersion(m_sVersion))) return m_nError = 98;
+
+  // The treating dentist's number (ZANR) and the practice owner.
+  std::string zaNr;
+  CZMandant mandant(dbDatabaseRO);
+  if (!ReadStempel(zaNrIn, date, zaNr, mandant, false)) return m_nError = 1;
+  Insured insured;
+  if (int error = ReadInsured(*this, patNr, date, insured)) return m_nError = error;
+
+  m_xml.StartDocument(xml::Encoding::Iso8859_15);
+  std::string abrNr;
+  if (!WriteHeader(*this, nachrichtentyp, mandant, abrNr)) return m_nError = 3;
+  const bool mitteilung = nachrichtentyp == "MIT";
   m_xml.UseNameSpace("");
+  m_xml.StartElement(mitteilung ? "Mitteilung" : "Antrag");
+  if (int error = WriteBlocks(*this, mitteilung ? "mit:" : "ant:", insured, abrNr, zaNr, mandant)) return m_nError = error;
   if (!m_xml.Ok()) {
     MOX_TRACE(1, kTrace, "FillAntrag: writer: %s", m_xml.GetError().c_str());
-    return fail(3);
+    return m_nError = 3;
   }
   return 0;
 }

@@ -3,7 +3,8 @@
 // workstation root, section [Workstation], one key per setting: the file is the
 // workstation's own (not shared through the database) and readable by people.
 // Settings read here: "Name", "TerminalServer", "OnlineAllowed", "TraceLevel",
-// "TraceMaxSizeKB", "TraceGenerations" (host/Trace.h), "CrypticKey".
+// "TraceMaxSizeKB", "TraceGenerations" (host/Trace.h), "CrypticKey",
+// "DbWriterWaitMs" (host/records/KtDatabase.h).
 #pragma once
 #include <cstdint>
 #include <string>

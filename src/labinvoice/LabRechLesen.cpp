@@ -128,98 +128,99 @@ bool CLabRechKZBV::FromXMLFile(const std::string& path) {
   return false;
 }
 
-HRESULT CLabRechKZBV::startElement(const std::string& namespaceUri, const std::string& localName,
-                                   const std::string& qName, const SAXAttributes& attributes) {
-  if (!namespaceUri.empty()) return S_OK;
-  auto fehler = [this](std::string text) {
-    m_ErrorText = std::move(text);
-    return E_FAIL;
-  };
-  // Reads a required attribute; false (and the error text) when it is missing.
-  auto muss = [&](const char* name, std::string& value) {
-    if (GetTrimmedValueFromName(attributes, name, value)) return true;
-    fehler(Fehlt(name));
-    return false;
-  };
-  auto mussZahl = [&](const char* name, int& value) {
-    std::string text;
-    if (!muss(name, text)) return false;
-    value = support::Atoi(text);
-    return true;
-  };
-  const STATE oben = m_States.empty() ? STATE_UNBEKANNT : m_States.back();
+HRESULT CLabRechKZBV::Fehler(std::string text) {
+  m_ErrorText = std::move(text);
+  return E_FAIL;
+}
 
+bool CLabRechKZBV::Muss(const SAXAttributes& attributes, const char* name, std::string& value) {
+  if (GetTrimmedValueFromName(attributes, name, value)) return true;
+  Fehler(Fehlt(name));
+  return false;
+}
+
+bool CLabRechKZBV::MussZahl(const SAXAttributes& attributes, const char* name, int& value) {
+  std::string text;
+  if (!Muss(attributes, name, text)) return false;
+  value = support::Atoi(text);
+  return true;
+}
+
+HRESULT CLabRechKZBV::StartRechnung(const SAXAttributes& a) {
+  std::string bereich, netto, mwst, brutto;
+  if (!Muss(a, "Laborname", m_Laborname) || !Muss(a, "Herstellungsort", m_Herstellungsort) ||
+      !Muss(a, "Abrechnungsbereich", bereich) || !Muss(a, "Laborlieferdatum", m_Laborlieferdatum) ||
+      !Muss(a, "Laborrechnungsnummer", m_Laborrechnungsnummer) || !Muss(a, "Auftragsnummer", m_Auftragsnummer) ||
+      !Muss(a, "Gesamtbetrag_netto", netto) || !Muss(a, "Mehrwertsteuer_gesamt", mwst) ||
+      !Muss(a, "Gesamtbetrag_brutto", brutto)) {
+    return E_FAIL;
+  }
+  std::replace(m_Auftragsnummer.begin(), m_Auftragsnummer.end(), '*', '-');
+  GetTrimmedValueFromName(a, "Laborsoftwarehersteller", m_Laborsoftwarehersteller);
+  GetTrimmedValueFromName(a, "Laborsoftware", m_Laborsoftware);
+  GetTrimmedValueFromName(a, "Laborsoftwareversion", m_Laborsoftwareversion);
+  GetTrimmedValueFromName(a, "Labor-ID", m_LaborID);
+  const int index = AbrechnungsbereichIndex(bereich);
+  if (index >= 0) m_Abrechnungsbereich = index;
+  if (!m_Laborlieferdatum.empty()) {
+    const auto striche = std::erase(m_Laborlieferdatum, '-');
+    if (striche != 2) return Fehler("Formatfehler Feld 'Laborlieferdatum'");
+  }
+  m_Gesamtbetrag_netto = support::Atoi(netto);
+  m_Mehrwertsteuer_gesamt = support::Atoi(mwst);
+  m_Gesamtbetrag_brutto = support::Atoi(brutto);
+  m_RechnungGesehen = true;
+  return S_OK;
+}
+
+HRESULT CLabRechKZBV::StartMwstGruppe(const SAXAttributes& a) {
+  if (++m_CurrentGruppe >= MAX_MWST_GRUPPEN) return Fehler("Zu viele MwSt-Gruppen");
+  m_States.push_back(STATE_MWSTGRUPPE);
+  CLabRechKZBVMWSTGruppe& gruppe = m_MWSTGruppen[static_cast<std::size_t>(m_CurrentGruppe)];
+  if (!MussZahl(a, "Zwischensumme_netto", gruppe.m_Zwischensumme_netto) ||
+      !MussZahl(a, "Mehrwertsteuersatz", gruppe.m_Mehrwertsteuersatz) ||
+      !MussZahl(a, "Mehrwertsteuerbetrag", gruppe.m_Mehrwertsteuerbetrag)) {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT CLabRechKZBV::StartPosition(const SAXAttributes& a) {
+  std::string art, beschreibung;
+  int preis = 0, menge = 0;
+  if (!Muss(a, "Art", art) || !Muss(a, "Beschreibung", beschreibung) || !MussZahl(a, "Einzelpreis", preis) ||
+      !MussZahl(a, "Menge", menge)) {
+    return E_FAIL;
+  }
+  auto& positionen = m_MWSTGruppen[static_cast<std::size_t>(m_CurrentGruppe)].m_Positionen;
+  CLabRechKZBVPosition& pos = positionen.emplace_back();
+  if (!pos.SetArt(art)) return Fehler("Formatfehler Feld 'Art'");
+  if (pos.m_Art == CLabRechKZBVPosition::ART_BEL) GetTrimmedValueFromName(a, "Nummer", pos.m_Nummer);
+  pos.m_Beschreibung = std::move(beschreibung);
+  pos.m_Einzelpreis = preis;
+  pos.m_Menge = menge;
+  return S_OK;
+}
+
+HRESULT CLabRechKZBV::startElement(const std::string& namespaceUri, const std::string& localName,
+                                   const std::string&, const SAXAttributes& attributes) {
+  if (!namespaceUri.empty()) return S_OK;
+  const STATE oben = m_States.empty() ? STATE_UNBEKANNT : m_States.back();
   switch (Str2State(localName)) {
     case STATE_LABORABRECHNUNG:
       m_States.push_back(STATE_LABORABRECHNUNG);
       GetTrimmedValueFromName(attributes, "Version", m_Version);
       return S_OK;
-
-    case STATE_RECHNUNG: {
+    case STATE_RECHNUNG:
       if (oben != STATE_LABORABRECHNUNG) return S_OK;
       m_States.push_back(STATE_RECHNUNG);
-      std::string bereich, netto, mwst, brutto;
-      if (!muss("Laborname", m_Laborname) || !muss("Herstellungsort", m_Herstellungsort) ||
-          !muss("Abrechnungsbereich", bereich) || !muss("Laborlieferdatum", m_Laborlieferdatum) ||
-          !muss("Laborrechnungsnummer", m_Laborrechnungsnummer) ||
-          !muss("Auftragsnummer", m_Auftragsnummer) || !muss("Gesamtbetrag_netto", netto) ||
-          !muss("Mehrwertsteuer_gesamt", mwst) || !muss("Gesamtbetrag_brutto", brutto)) {
-        return E_FAIL;
-      }
-      std::replace(m_Auftragsnummer.begin(), m_Auftragsnummer.end(), '*', '-');
-      GetTrimmedValueFromName(attributes, "Laborsoftwarehersteller", m_Laborsoftwarehersteller);
-      GetTrimmedValueFromName(attributes, "Laborsoftware", m_Laborsoftware);
-      GetTrimmedValueFromName(attributes, "Laborsoftwareversion", m_Laborsoftwareversion);
-      GetTrimmedValueFromName(attributes, "Labor-ID", m_LaborID);
-      const int index = AbrechnungsbereichIndex(bereich);
-      if (index >= 0) m_Abrechnungsbereich = index;
-      if (!m_Laborlieferdatum.empty()) {
-        const auto striche = std::erase(m_Laborlieferdatum, '-');
-        if (striche != 2) return fehler("Formatfehler Feld 'Laborlieferdatum'");
-      }
-      m_Gesamtbetrag_netto = support::Atoi(netto);
-      m_Mehrwertsteuer_gesamt = support::Atoi(mwst);
-      m_Gesamtbetrag_brutto = support::Atoi(brutto);
-      m_RechnungGesehen = true;
-      return S_OK;
-    }
-
-    case STATE_MWSTGRUPPE: {
-      if (oben != STATE_RECHNUNG) return S_OK;
-      if (++m_CurrentGruppe >= MAX_MWST_GRUPPEN) return fehler("Zu viele MwSt-Gruppen");
-      m_States.push_back(STATE_MWSTGRUPPE);
-      CLabRechKZBVMWSTGruppe& gruppe = m_MWSTGruppen[static_cast<std::size_t>(m_CurrentGruppe)];
-      if (!mussZahl("Zwischensumme_netto", gruppe.m_Zwischensumme_netto) ||
-          !mussZahl("Mehrwertsteuersatz", gruppe.m_Mehrwertsteuersatz) ||
-          !mussZahl("Mehrwertsteuerbetrag", gruppe.m_Mehrwertsteuerbetrag)) {
-        return E_FAIL;
-      }
-      return S_OK;
-    }
-
-    case STATE_POSITION: {
-      if (oben != STATE_MWSTGRUPPE || m_CurrentGruppe < 0 || m_CurrentGruppe >= MAX_MWST_GRUPPEN) {
-        return S_OK;
-      }
+      return StartRechnung(attributes);
+    case STATE_MWSTGRUPPE:
+      return oben == STATE_RECHNUNG ? StartMwstGruppe(attributes) : S_OK;
+    case STATE_POSITION:
+      if (oben != STATE_MWSTGRUPPE || m_CurrentGruppe < 0 || m_CurrentGruppe >= MAX_MWST_GRUPPEN) return S_OK;
       m_States.push_back(STATE_POSITION);
-      std::string art, beschreibung;
-      int preis = 0, menge = 0;
-      if (!muss("Art", art) || !muss("Beschreibung", beschreibung) ||
-          !mussZahl("Einzelpreis", preis) || !mussZahl("Menge", menge)) {
-        return E_FAIL;
-      }
-      auto& positionen = m_MWSTGruppen[static_cast<std::size_t>(m_CurrentGruppe)].m_Positionen;
-      CLabRechKZBVPosition& pos = positionen.emplace_back();
-      if (!pos.SetArt(art)) return fehler("Formatfehler Feld 'Art'");
-      if (pos.m_Art == CLabRechKZBVPosition::ART_BEL) {
-        GetTrimmedValueFromName(attributes, "Nummer", pos.m_Nummer);
-      }
-      pos.m_Beschreibung = std::move(beschreibung);
-      pos.m_Einzelpreis = preis;
-      pos.m_Menge = menge;
-      return S_OK;
-    }
-
+      return StartPosition(attributes);
     case STATE_UNBEKANNT:
       break;
   }

@@ -19,11 +19,11 @@ const compat::RootSetupRegistrar g_database(200, "practice database", SetUpDatab
 
 std::filesystem::path PracticeDatabasePath() { return compat::RootDir() / "practice.sqlite"; }
 
-support::Result<std::unique_ptr<Connection>> OpenPracticeStore(OpenMode mode) {
+support::Result<std::unique_ptr<Connection>> OpenPracticeStore(OpenMode mode, std::chrono::milliseconds writerWait) {
   auto path = PracticeDatabasePath();
   if (mode == OpenMode::ReadOnly && !std::filesystem::exists(path))
     return support::MakeError(support::Errc::NotFound, "no practice database at " + path.string());
-  auto conn = OpenSqlite(path, mode);
+  auto conn = OpenSqlite(path, mode, writerWait);
   if (!conn) return conn.error();
   if (mode == OpenMode::ReadWrite) {
     auto version = Migrate(**conn);

@@ -12,7 +12,9 @@ namespace store {
 std::filesystem::path PracticeDatabasePath();
 
 // ReadWrite creates the file when missing and migrates it to the newest
-// schema; ReadOnly opens an existing database as it is.
-support::Result<std::unique_ptr<Connection>> OpenPracticeStore(OpenMode mode);
+// schema; ReadOnly opens an existing database as it is. `writerWait`: see
+// OpenSqlite.
+support::Result<std::unique_ptr<Connection>> OpenPracticeStore(OpenMode mode,
+                                                               std::chrono::milliseconds writerWait = kDefaultWriterWait);
 
 }  // namespace store

@@ -3,6 +3,7 @@
 // for practices with several workstations) can join SQLite later.
 // Values are always bound, never pasted into statement text.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <deque>
@@ -59,7 +60,7 @@ class Cursor;
 
 // Error codes a backend reports (support::Errc):
 //   Conflict      a unique key or other constraint refused the change
-//   Busy          the database stayed locked beyond the busy time-out
+//   Busy          another connection kept the write lock beyond the writer wait
 //   AccessDenied  a write on a read-only connection
 //   Io / Internal anything else
 class Connection {
@@ -182,8 +183,15 @@ support::Result<std::int64_t> Execute(Connection& c, std::string_view sql, const
 
 enum class OpenMode { ReadWrite, ReadOnly };
 
-// Opens (ReadWrite: creates) an SQLite database: WAL journal, busy time-out
-// of five seconds, foreign keys enforced. ReadOnly fails when the file is missing.
-support::Result<std::unique_ptr<Connection>> OpenSqlite(const std::filesystem::path& file, OpenMode mode);
+// How long a change waits by default while another connection holds the
+// write lock.
+inline constexpr std::chrono::milliseconds kDefaultWriterWait{10000};
+
+// Opens (ReadWrite: creates) an SQLite database: WAL journal, foreign keys
+// enforced. A change waits up to `writerWait` while another connection holds
+// the write lock, then fails with Busy, the message naming the database file
+// and the wait. ReadOnly fails when the file is missing.
+support::Result<std::unique_ptr<Connection>> OpenSqlite(const std::filesystem::path& file, OpenMode mode,
+                                                        std::chrono::milliseconds writerWait = kDefaultWriterWait);
 
 }  // namespace store

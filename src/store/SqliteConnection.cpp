@@ -1,6 +1,9 @@
 // The SQLite backend of store::Connection.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "store/Sql.h"
 
 namespace store {
@@ -8,9 +11,22 @@ namespace {
 
 using support::Errc;
 
-support::Error SqliteError(sqlite3* db, int rc, std::string_view what) {
+// The write lock stayed with another connection for the whole wait: named
+// with the database file and the wait, so the reader knows what to look for.
+support::Error BusyError(sqlite3* db, std::string_view what, std::chrono::milliseconds wait) {
+  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+  std::string message(what);
+  message += ": the database ";
+  message += file && *file ? file : "(in memory)";
+  message += " is busy: another connection kept its write lock longer than the writer wait of ";
+  message += std::to_string(wait.count()) + " ms";
+  return support::MakeError(Errc::Busy, message);
+}
+
+support::Error SqliteError(sqlite3* db, int rc, std::string_view what, std::chrono::milliseconds wait = {}) {
   Errc code = Errc::Io;
   int primary = rc & 0xff;
+  if (primary == SQLITE_BUSY) return BusyError(db, what, wait);
   if (primary == SQLITE_CONSTRAINT) code = Errc::Conflict;
   else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) code = Errc::Busy;
   else if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH) code = Errc::AccessDenied;
@@ -23,6 +39,7 @@ support::Error SqliteError(sqlite3* db, int rc, std::string_view what) {
 
 class SqliteConnection;
 void BeforeChange(SqliteConnection& c);
+std::chrono::milliseconds WriterWait(const SqliteConnection& c);
 
 class SqliteStatement final : public Statement {
  public:
@@ -48,7 +65,7 @@ class SqliteStatement final : public Statement {
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    support::Error e = SqliteError(m_db, sqlite3_extended_errcode(m_db), "step");
+    support::Error e = SqliteError(m_db, sqlite3_extended_errcode(m_db), "step", WriterWait(m_connection));
     sqlite3_reset(m_stmt);
     return e;
   }
@@ -106,7 +123,8 @@ class SqliteStatement final : public Statement {
 
 class SqliteConnection final : public Connection {
  public:
-  SqliteConnection(sqlite3* db, bool readOnly) : m_db(db), m_readOnly(readOnly) {}
+  SqliteConnection(sqlite3* db, bool readOnly, std::chrono::milliseconds writerWait)
+      : m_db(db), m_readOnly(readOnly), m_writerWait(writerWait) {}
   ~SqliteConnection() override {
     ReleaseStatements();
     while (m_depth > 0) (void)Rollback();
@@ -114,6 +132,7 @@ class SqliteConnection final : public Connection {
   }
 
   void Changing() { BeforeChange(); }
+  std::chrono::milliseconds Wait() const { return m_writerWait; }
 
   support::Result<std::unique_ptr<Statement>> Prepare(std::string_view sql) override {
     sqlite3_stmt* stmt = nullptr;
@@ -129,8 +148,8 @@ class SqliteConnection final : public Connection {
     char* err = nullptr;
     int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-      support::Error e = SqliteError(nullptr, rc, "exec");
-      if (err) e.message = std::string("exec: ") + err;
+      support::Error e = SqliteError(m_db, rc, "exec", m_writerWait);
+      if (err && e.code != Errc::Busy) e.message = std::string("exec: ") + err;
       sqlite3_free(err);
       return e;
     }
@@ -175,14 +194,17 @@ class SqliteConnection final : public Connection {
  private:
   sqlite3* m_db;
   bool m_readOnly;
+  std::chrono::milliseconds m_writerWait;
   int m_depth = 0;
 };
 
 void BeforeChange(SqliteConnection& c) { c.Changing(); }
+std::chrono::milliseconds WriterWait(const SqliteConnection& c) { return c.Wait(); }
 
 }  // namespace
 
-support::Result<std::unique_ptr<Connection>> OpenSqlite(const std::filesystem::path& file, OpenMode mode) {
+support::Result<std::unique_ptr<Connection>> OpenSqlite(const std::filesystem::path& file, OpenMode mode,
+                                                        std::chrono::milliseconds writerWait) {
   bool readOnly = mode == OpenMode::ReadOnly;
   int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   flags |= SQLITE_OPEN_NOMUTEX;
@@ -194,8 +216,9 @@ support::Result<std::unique_ptr<Connection>> OpenSqlite(const std::filesystem::p
     return e;
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 5000);
-  auto conn = std::make_unique<SqliteConnection>(db, readOnly);
+  writerWait = std::clamp(writerWait, std::chrono::milliseconds(0), std::chrono::milliseconds(INT32_MAX));
+  sqlite3_busy_timeout(db, static_cast<int>(writerWait.count()));
+  auto conn = std::make_unique<SqliteConnection>(db, readOnly, writerWait);
   // WAL lets readers go on while one writer works; it is a property of the
   // file, so only the writing side sets it.
   std::string pragmas = readOnly ? "PRAGMA foreign_keys=ON;"

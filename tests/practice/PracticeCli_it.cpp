@@ -3,9 +3,11 @@
 // seen from another process.
 #include <gtest/gtest.h>
 
+#include "host/Workstation.h"
 #include "host/dbfiles/DBFiles.h"
 #include "host/records/ZPat.h"
 #include "host/records/KtDatabase.h"
+#include "store/PracticeStore.h"
 #include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
 
@@ -108,6 +110,31 @@ TEST_F(PracticeCli, RecordTextIsEscapedAndStoredNamesAreWindowsNames) {
   }
   EXPECT_EQ(Cli("files list").out, "");
   EXPECT_EQ(Cli("files put " + in + "'C:\\Mox\\Data\\" + std::string(200, 'n') + "\\ok.txt'").rc, 0);
+}
+
+TEST_F(PracticeCli, AWriterKeptWaitingByAnotherProcessEndsWithAMessage) {
+  ASSERT_EQ(Cli("init").rc, 0);
+  ASSERT_TRUE(SetMoxMachineParameter("DbWriterWaitMs", "300").ok());
+  const std::string json = "'" + (Root() / "one.json").string() + "'";
+  testkit::WriteFileBytes(Root() / "one.json", R"({"format":"moxfremd-practice","version":1,"records":{"CZPat":[{"PatNr":"1001"}]}})");
+  CliRun r;
+  {
+    // This process holds the write lock, as a long import does ...
+    auto holder = store::OpenSqlite(store::PracticeDatabasePath(), store::OpenMode::ReadWrite);
+    ASSERT_TRUE(holder.ok()) << holder.error().message;
+    store::Transaction held(**holder);
+    ASSERT_TRUE(held.Begin().ok());
+    // ... so the CLI's import gives up after its 300 ms, naming the database.
+    r = testkit::RunCli(Root(), "import " + json, std::chrono::seconds(60));
+  }
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find(store::PracticeDatabasePath().string() + " is busy"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("300 ms"), std::string::npos) << r.err;
+  // Once the lock is free the same import goes through.
+  CliRun again = Cli("import " + json);
+  EXPECT_EQ(again.rc, 0) << again.err;
+  EXPECT_EQ(again.out, "imported=1\n");
 }
 
 }  // namespace

@@ -179,4 +179,24 @@ TEST_F(Store, TwoProcessesWritingAtOnceLoseNothing) {
   EXPECT_EQ(value, std::to_string(2 * kIncrements));
 }
 
+TEST_F(Store, AWriterKeptWaitingPastItsWaitIsToldWhichDatabaseIsBusy) {
+  // dbDatabase holds the write lock, as an import does for its whole run.
+  store::Transaction held(*dbDatabase.Connection());
+  ASSERT_TRUE(held.Begin().ok());
+  auto other = store::OpenSqlite(store::PracticeDatabasePath(), store::OpenMode::ReadWrite, std::chrono::milliseconds(200));
+  ASSERT_TRUE(other.ok()) << other.error().message;
+  const std::string busy = store::PracticeDatabasePath().string() + " is busy";
+  // A single change (one statement) and a transaction both give up after the wait.
+  auto insert = store::Execute(**other, "INSERT INTO parpool (Gruppe, Kuerzel, Wert) VALUES ('  1', 'late', '')");
+  ASSERT_FALSE(insert.ok());
+  store::Transaction tx(**other);
+  auto begun = tx.Begin();
+  ASSERT_FALSE(begun.ok());
+  for (const support::Error& e : {insert.error(), begun.error()}) {
+    EXPECT_EQ(e.code, support::Errc::Busy);
+    EXPECT_NE(e.message.find(busy), std::string::npos) << e.message;
+    EXPECT_NE(e.message.find("wait of 200 ms"), std::string::npos) << e.message;
+  }
+}
+
 }  // namespace

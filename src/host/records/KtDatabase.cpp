@@ -1,7 +1,10 @@
 #include "host/records/KtDatabase.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 
+#include "host/Workstation.h"
 #include "host/records/ZPraxis.h"
 #include "store/PracticeStore.h"
 
@@ -22,9 +25,20 @@ bool dbQuilonGlobal = false;
 bool dbDemoversion = false;
 bool dbSchulversion = false;
 
+namespace {
+
+// How long a change waits for another program's write lock (an import, say)
+// before it fails with a message naming the database: a workstation setting.
+constexpr const char* kWriterWaitSetting = "DbWriterWaitMs";
+constexpr std::int64_t kMaxWriterWaitMs = 600000;
+
+}  // namespace
+
 support::Status CKtDatabase::Open() {
   Close();
-  auto conn = store::OpenPracticeStore(m_readOnly ? store::OpenMode::ReadOnly : store::OpenMode::ReadWrite);
+  const std::chrono::milliseconds wait{
+      GetMoxMachineNumber(kWriterWaitSetting, store::kDefaultWriterWait.count(), 0, kMaxWriterWaitMs)};
+  auto conn = store::OpenPracticeStore(m_readOnly ? store::OpenMode::ReadOnly : store::OpenMode::ReadWrite, wait);
   if (!conn) return conn.error();
   m_connection = std::move(*conn);
   return {};

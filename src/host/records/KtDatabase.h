@@ -22,7 +22,9 @@ class CKtDatabase {
   store::Connection* Connection() const { return m_connection.get(); }
 
   // Opens the practice database of the current root (the read-write handle
-  // creates and migrates it). Closes a connection opened before.
+  // creates and migrates it). Closes a connection opened before. A change
+  // waits for another connection's write lock as long as the workstation
+  // setting "DbWriterWaitMs" says (default 10000, 0 to 600000).
   support::Status Open();
   // Uses a connection made elsewhere (another file, another backend).
   void Attach(std::unique_ptr<store::Connection> connection) { m_connection = std::move(connection); }
