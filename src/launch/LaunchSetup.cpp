@@ -12,14 +12,14 @@
 #include "compat/Registry.h"
 #include "compat/RootSetup.h"
 #include "compat/ProgramScript.h"
+#include "support/FirstError.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 support::Status Put(const char* key, const char* name, const std::string& value) {
-  if (compat::RegSetString(compat::HKEY_LOCAL_MACHINE, key, name, value) == compat::ERROR_SUCCESS) return {};
-  return support::MakeError(support::Errc::Io, std::string("cannot write the registry value ") + key + "\\" + name);
+  return compat::RegWriteString(compat::HKEY_LOCAL_MACHINE, key, name, value);
 }
 
 support::Status WriteFile(const std::string& windowsPath, const std::string& bytes) {
@@ -62,15 +62,12 @@ support::Status InstallPlanModule() {
 support::Status InstallAdvisor(const compat::RootSetupOptions& options) {
   if (!options.demo) return {};
   const std::string config = compat::MapPath("C:\\Programme\\Orvisto\\orvisto.ini").string();
-  support::Status steps[] = {
+  return support::FirstError({
       WriteFile("C:\\Programme\\Orvisto\\orvisto.ini", "[sim]\r\nPlan=1,Krone 16;2,Bruecke 35-37\r\nMetall=2\r\n"),
       Script("C:\\Programme\\Orvisto\\EXE\\OVMEN.EXE", "MOXFREMD_ORVISTO_SIM", "mox-orvisto", "ORVSIM_CONFIG", config),
       Put("SOFTWARE\\Keltowerk\\3D-Orvisto Plus", "AppBasePath", "C:\\Programme\\Orvisto"),
       InstallPlanModule(),
-  };
-  for (auto& st : steps)
-    if (!st) return st;
-  return {};
+  });
 }
 
 support::Status InstallToolBook(const compat::RootSetupOptions& options) {
@@ -79,37 +76,31 @@ support::Status InstallToolBook(const compat::RootSetupOptions& options) {
   std::error_code ec;
   fs::create_directories(compat::MapPath("C:\\Programme\\DDM\\Daten"), ec);
   fs::create_directories(compat::MapPath("C:\\Programme\\OVL"), ec);
-  support::Status steps[] = {
+  return support::FirstError({
       compat::InstallProgramScript({"C:\\Programme\\DDM\\ddmintro.exe", toolbook, {}, {}, "ddmintro.exe"}),
       compat::InstallProgramScript({"C:\\Programme\\OVL\\ov-light.exe", toolbook, {}, {}, "ov-light.exe"}),
       Ini("DDM.INI", "Pfad", "ddm_hd_pfad", "C:\\Programme\\DDM\\Daten"),
       Ini("DDM.INI", "Pfad", "Runtime", "C:\\Programme\\DDM"),
       Ini("OVL.INI", "OVL", "Pfad", "C:\\Programme\\OVL"),
-  };
-  for (auto& st : steps)
-    if (!st) return st;
-  return {};
+  });
 }
 
 support::Status InstallDaisy(const compat::RootSetupOptions& options) {
   if (!options.demo) return {};
   const std::string config = compat::MapPath("C:\\Programme\\Daisy\\daisy.ini").string();
-  support::Status steps[] = {
+  return support::FirstError({
       WriteFile("C:\\Programme\\Daisy\\daisy.ini", "[sim]\r\nAnalogziffer=2197a\r\nFaktor=2,3\r\n"),
       Script("C:\\Programme\\Daisy\\daisy.exe", "MOXFREMD_DAISY_SIM", "mox-daisy", "DAISYSIM_CONFIG", config),
       Ini("Daisy.INI", "Daisy", "Daisy", "C:\\Programme\\Daisy\\daisy.exe"),
       Ini("Daisy.INI", "Daisy", "Version", "5.2"),
-  };
-  for (auto& st : steps)
-    if (!st) return st;
-  return {};
+  });
 }
 
 support::Status InstallSmallTools(const compat::RootSetupOptions& options) {
   if (!options.demo) return {};
   std::error_code ec;
   fs::create_directories(compat::MapPath("C:\\Programme\\KS-Zahnarztverlag"), ec);
-  support::Status steps[] = {
+  return support::FirstError({
       Recorder("C:\\Programme\\Scanner\\scan32.exe", "C:\\Programme\\Scanner\\scan.log"),
       Put("SOFTWARE\\McAfee\\DesktopProtection", "szInstallDir", "C:\\Programme\\Scanner\\"),
       Recorder("C:\\Programme\\telemed\\telemed.exe", "C:\\Programme\\telemed\\telemed.log"),
@@ -120,10 +111,7 @@ support::Status InstallSmallTools(const compat::RootSetupOptions& options) {
       Recorder("C:\\Mox\\PPTDemos\\ppview32.exe", "C:\\Mox\\PPTDemos\\ppview32.log"),
       WriteFile("C:\\Mox\\PPTDemos\\Implantate.pps", "demo"),
       WriteFile("C:\\Mox\\HTML\\infoseiten.htm", "<html><body>Infoseiten</body></html>\r\n"),
-  };
-  for (auto& st : steps)
-    if (!st) return st;
-  return {};
+  });
 }
 
 const compat::RootSetupRegistrar g_advisor(610, "patient advisor simulator", InstallAdvisor);

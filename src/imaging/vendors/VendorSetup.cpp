@@ -12,15 +12,11 @@
 #include "compat/ProgramScript.h"
 #include "imaging/vendors/VendorPrograms.h"
 #include "store/PracticeStore.h"
+#include "support/FirstError.h"
 
 namespace {
 
 constexpr const char* kMailbox = "C:\\Programme\\Sidexis\\Mailbox\\pm.dat";
-
-support::Status Put(compat::HKEY root, const char* key, const char* name, const std::string& value) {
-  if (compat::RegSetString(root, key, name, value) == compat::ERROR_SUCCESS) return {};
-  return support::MakeError(support::Errc::Io, std::string("cannot write the registry value ") + key + "\\" + name);
-}
 
 // The mailbox of workstation 1 (the CLI's) in the parameter pool.
 support::Status RegisterMailbox() {
@@ -45,7 +41,7 @@ support::Status InstallVendorSimulators(const compat::RootSetupOptions& options)
   std::filesystem::create_directories(compat::MapPath("C:\\Programme\\Sidexis\\Mailbox"), ec);
   std::filesystem::create_directories(compat::MapPath("C:\\Programme\\byzz\\Daten"), ec);
   const std::string sidexisLog = compat::MapPath("C:\\Programme\\Sidexis\\sidexis.log").string();
-  support::Status steps[] = {
+  return support::FirstError({
       compat::InstallProgramScript({"C:\\Programme\\Sidexis\\sidexis.exe",
                                      compat::FindPlugin("MOXFREMD_SIDEXIS_SIM", "mox-sidexis"),
                                      {},
@@ -53,14 +49,11 @@ support::Status InstallVendorSimulators(const compat::RootSetupOptions& options)
                                      {}}),
       Recorder("C:\\Programme\\Kodak\\tw.exe", "C:\\Programme\\Kodak\\tw.log"),
       Recorder("C:\\Programme\\byzz\\Daten\\byzz.exe", "C:\\Programme\\byzz\\byzz.log"),
-      Put(compat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Sirona Dental Systems\\Paths", "VZSIDEXIS", "C:\\Programme\\Sidexis"),
-      Put(compat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Keltowerk\\Mox", "TWExeDir", "C:\\Programme\\Kodak"),
-      Put(compat::HKEY_LOCAL_MACHINE, "Software\\byteworks\\byzz\\Settings", "DBPath", "C:\\Programme\\byzz\\Daten"),
+      compat::RegWriteString(compat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Sirona Dental Systems\\Paths", "VZSIDEXIS", "C:\\Programme\\Sidexis"),
+      compat::RegWriteString(compat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Keltowerk\\Mox", "TWExeDir", "C:\\Programme\\Kodak"),
+      compat::RegWriteString(compat::HKEY_LOCAL_MACHINE, "Software\\byteworks\\byzz\\Settings", "DBPath", "C:\\Programme\\byzz\\Daten"),
       RegisterMailbox(),
-  };
-  for (auto& st : steps)
-    if (!st) return st;
-  return {};
+  });
 }
 
 const compat::RootSetupRegistrar g_vendors(560, "vendor imaging simulators", InstallVendorSimulators);
