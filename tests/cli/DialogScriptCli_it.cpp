@@ -6,23 +6,21 @@
 
 #include <chrono>
 
-#include "testkit/CliRun.h"
-#include "testkit/TestRoot.h"
+#include "testkit/DemoRootCli.h"
 
 namespace {
 
 using testkit::CliResult;
 
-class DialogScriptCli : public testkit::TestRoot {
+class DialogScriptCli : public testkit::DemoRootCli {
  protected:
   void SetUp() override {
-    TestRoot::SetUp();
-    ASSERT_EQ(Cli("init --demo").rc, 0);
+    DemoRootCli::SetUp();
+    if (HasFatalFailure()) return;
     // The simulated program reads its answer from here: done at once, no READY.
     testkit::WriteFileBytes(Root() / "drive_c/Programme/VddsSim/vddsmedia.ini",
                             "[Answer]\r\nDelayMs=0\r\nReady=0\r\nPictures=2\r\n");
   }
-  CliResult Cli(const std::string& args) { return testkit::RunCli(Root(), args, std::chrono::seconds(60)); }
   std::string Script(const std::string& text) {
     auto file = Root() / "script.txt";
     testkit::WriteFileBytes(file, text);

@@ -8,22 +8,15 @@
 #include <filesystem>
 #include <thread>
 
-#include "testkit/CliRun.h"
-#include "testkit/TestRoot.h"
+#include "testkit/DemoRootCli.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testkit::CliResult;
 
-class DocumentsCli : public testkit::TestRoot {
+class DocumentsCli : public testkit::DemoRootCli {
  protected:
-  void SetUp() override {
-    TestRoot::SetUp();
-    CliResult init = Cli("init --demo");
-    ASSERT_EQ(init.rc, 0) << init.err;
-  }
-  CliResult Cli(const std::string& args) { return testkit::RunCli(Root(), args, std::chrono::seconds(60)); }
   std::string OpenedLog() { return testkit::ReadFileBytes(Root() / "drive_c/Programme/MoxOeffnen/geoeffnet.log"); }
   // Addresses go to the recorder without waiting for it: the log once it
   // has `lines` lines, or as it is after 10 s.

@@ -7,21 +7,14 @@
 
 #include "compat/WindowTable.h"
 #include "imaging/vendors/SidexisMailbox.h"
-#include "testkit/CliRun.h"
-#include "testkit/TestRoot.h"
+#include "testkit/DemoRootCli.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class VendorImagingCli : public testkit::TestRoot {
+class VendorImagingCli : public testkit::DemoRootCli {
  protected:
-  void SetUp() override {
-    TestRoot::SetUp();
-    auto r = testkit::RunCli(Root(), "init --demo");
-    ASSERT_EQ(r.rc, 0) << r.err;
-  }
-  testkit::CliResult Cli(const std::string& args) { return testkit::RunCli(Root(), args, std::chrono::seconds(60)); }
   // The file's bytes once `text` is in it (the simulators run on their own).
   std::string WaitFor(const std::string& windowsPath, const std::string& text) {
     std::string bytes;

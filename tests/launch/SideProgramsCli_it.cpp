@@ -2,19 +2,12 @@
 // a demo root, against the simulated programs as real processes.
 #include <gtest/gtest.h>
 
-#include "testkit/CliRun.h"
-#include "testkit/TestRoot.h"
+#include "testkit/DemoRootCli.h"
 
 namespace {
 
-class SideProgramsCli : public testkit::TestRoot {
+class SideProgramsCli : public testkit::DemoRootCli {
  protected:
-  void SetUp() override {
-    TestRoot::SetUp();
-    auto r = testkit::RunCli(Root(), "init --demo");
-    ASSERT_EQ(r.rc, 0) << r.err;
-  }
-  testkit::CliResult Cli(const std::string& args) { return testkit::RunCli(Root(), args, std::chrono::seconds(60)); }
   static bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 };
 
