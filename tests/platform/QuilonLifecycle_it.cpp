@@ -9,6 +9,7 @@
 #include "compat/PathMap.h"
 #include "host/Trace.h"
 #include "host/quilon/DataRelay.h"
+#include "platform/QuilonChannel.h"
 #include "platform/QuilonSetup.h"
 
 namespace {
@@ -109,9 +110,10 @@ class QuilonClientTest : public testkit::PracticeDbRoot {
     WaitUntilEnded();
     PracticeDbRoot::TearDown();
   }
+  // Not answering and its channel file removed.
   bool WaitUntilEnded() {
     for (int i = 0; i < 150; ++i, std::this_thread::sleep_for(100ms))
-      if (!CMoxQuilon().IsRunning()) return true;
+      if (!CMoxQuilon().IsRunning() && !std::filesystem::exists(Folder() / "port")) return true;
     return false;
   }
   std::filesystem::path Folder() const { return Native("C:\\Programme\\Quilon"); }
@@ -135,8 +137,31 @@ TEST_F(QuilonClientTest, StartRemovesAStaleShutdownAndStopEndsTheClient) {
 
   ASSERT_TRUE(q.Stop());
   EXPECT_EQ(testkit::ReadFileBytes(Folder() / "shutdown"), "shutdown");
+  auto others = std::filesystem::perms::others_read | std::filesystem::perms::others_write;
+  EXPECT_EQ(std::filesystem::status(Folder() / "shutdown").permissions() & others, others);  // for every user
   EXPECT_TRUE(WaitUntilEnded());
   EXPECT_FALSE(std::filesystem::exists(Folder() / "port"));
+}
+
+// A client path without a backslash is asked with "-quit", and Stop waits for
+// that program: the client has ended when it returns, with no shutdown file.
+TEST_F(QuilonClientTest, QuitEndsTheClientWithoutAShutdownFile) {
+  ASSERT_TRUE(platform::InstallQuilonClient().ok());
+  CMoxQuilon q;
+  ASSERT_TRUE(q.Start());
+  ASSERT_TRUE(platform::quilon::StopClientAt("C:/Programme/Quilon/Quilon.exe"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "shutdown"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "port"));
+  EXPECT_TRUE(WaitUntilEnded());
+}
+
+TEST_F(QuilonClientTest, StopSaysWhenItCannotAsk) {
+  EXPECT_FALSE(CMoxQuilon().Stop());  // nothing installed
+  EXPECT_FALSE(platform::quilon::StopClientAt("C:/Programme/Nirgends/Quilon.exe"));
+  ASSERT_TRUE(platform::InstallQuilonClient().ok());
+  std::filesystem::create_directories(Folder() / "shutdown");  // the file cannot be written
+  EXPECT_FALSE(CMoxQuilon().Stop());
+  std::filesystem::remove(Folder() / "shutdown");
 }
 
 TEST_F(QuilonClientTest, KillASyncEndsTheStartThreadAtOnce) {
