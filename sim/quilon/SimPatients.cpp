@@ -22,7 +22,16 @@ std::optional<Row> Patient(Context& c, const std::string& uid) {
   return c.state.First("SELECT * FROM patient WHERE uid = ?", {uid});
 }
 
+// Only a known institution enrols, and only a patient with the practice's id.
 void Enroll(Context& c, const WireCommand& cmd, WireAnswer& a) {
+  if (!c.state.First("SELECT 1 FROM institution WHERE uid = ?", {Uid(cmd)})) {
+    a.pairs = {{"error-code", "44"}, {"errormessage", "Institution unbekannt"}};
+    return;
+  }
+  if (Param(cmd, "patientid").empty()) {
+    a.pairs = {{"error-code", "6"}};
+    return;
+  }
   auto row = c.state.First("SELECT * FROM patient WHERE institution = ? AND patnr = ?", {Uid(cmd), Param(cmd, "patientid")});
   std::string uid = row ? (*row)["uid"] : c.NewId("QP-");
   if (!row) {

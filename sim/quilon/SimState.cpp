@@ -51,6 +51,8 @@ CREATE TABLE IF NOT EXISTS invoice(id TEXT NOT NULL, institution TEXT NOT NULL, 
 bool State::Open(const std::string& file, std::string& error) {
   if (sqlite3_open(file.c_str(), &m_db) != SQLITE_OK) return error = sqlite3_errmsg(m_db), false;
   sqlite3_busy_timeout(m_db, 5000);
+  Exec("PRAGMA journal_mode = WAL");  // a simulator's state: no sync per command
+  Exec("PRAGMA synchronous = NORMAL");
   auto version = First("PRAGMA user_version");
   auto tables = First("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'table'");
   if (version && tables && (*tables)["n"] != "0" && (*version)["user_version"] != std::to_string(kSchemaVersion))

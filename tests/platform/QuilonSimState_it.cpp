@@ -52,6 +52,8 @@ class QuilonSimStateTest : public QuilonSimTest {
 TEST_F(QuilonSimStateTest, PatientsAreEnrolledIdentifiedPerInstitutionAndReadBack) {
   std::string patient = Enroll("1001");
   EXPECT_EQ(Enroll("1001"), patient);
+  EXPECT_EQ(Value(Call("enrollPatient", {{"patientid", ""}, {"qlinstitutionuid", m_uid}}), "error-code"), "6");
+  EXPECT_EQ(Value(Call("enrollPatient", {{"patientid", "1001"}, {"qlinstitutionuid", "QL-none"}}), "error-code"), "44");
   CCustomParamList identify = {{"qlinstitutionuid", m_uid}, {"qlpatientuid", patient}};
   EXPECT_EQ(Call("setPatientIdentified", identify), (CCustomParamList{{"identified", "true"}}));
   EXPECT_EQ(Value(Call("setPatientIdentified", identify), "error-code"), "36");  // already identified
