@@ -9,7 +9,14 @@ mox platform join --feature EsInvoice --feature Appointment
 mox platform status
 mox platform features
 mox call MoxGetQlInstitutionUID
-mox platform call getAppUrl qlinstitutionuid=demo appid=com.kelto.vexa.eCalendar
+QL_UID=$("$BIN/moxfremd" --root "$ROOT" call MoxGetQlInstitutionUID | tr -d '\r\n')
+mox platform call getAppUrl "qlinstitutionuid=$QL_UID" appid=com.kelto.vexa.eCalendar
+# The simulated platform's seeded calendar, a patient's enrolment and the
+# matching requests waiting for the practice.
+mox platform call getExternalAppointments "qlinstitutionuid=$QL_UID" fromDate=20000101 toDate=29991231 patientExtId=1001
+mox platform call getRooms "qlinstitutionuid=$QL_UID"
+mox platform call enrollPatient "qlinstitutionuid=$QL_UID" patientid=1002 featureid=EsInvoice
+mox platform call getPendingMatchingRequestCount "qlinstitutionuid=$QL_UID"
 mox platform stop
 echo "-- what the simulated client received:"
 cat "$QUILON_DIR/commands.log" 2>/dev/null || echo "(no log)"

@@ -35,7 +35,9 @@ std::string Dispatch(Context& context, const WireCommand& command) {
     return host::quilon::EncodeAnswer(answer);
   } else {
     std::lock_guard lock(context.state.Mutex());
+    context.state.Exec("BEGIN IMMEDIATE");  // a command's changes land whole
     it->second(context, command, answer);
+    context.state.Exec("COMMIT");
   }
   for (const auto& [name, value] : fault.keys) {
     if (command.answer == host::quilon::AnswerShape::Tree) answer.tree.emplace_back(name, value);

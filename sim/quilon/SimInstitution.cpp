@@ -2,6 +2,7 @@
 #include <random>
 
 #include "SimCommands.h"
+#include "SimData.h"
 
 namespace quilonsim {
 namespace {
@@ -37,10 +38,7 @@ void FeatureStatus(Context& c, const WireCommand& cmd, WireAnswer& a) {
 }
 
 void AllFeatures(Context& c, const WireCommand& cmd, WireAnswer& a) {
-  std::string uid;
-  for (const auto& n : cmd.treeParams)
-    if (n.m_Name == "qlinstitutionuid") uid = n.m_Value;
-  for (auto& row : c.state.Query("SELECT * FROM feature WHERE uid = ? ORDER BY rowid", {uid}))
+  for (auto& row : c.state.Query("SELECT * FROM feature WHERE uid = ? ORDER BY rowid", {Any(cmd, "qlinstitutionuid")}))
     a.tree.push_back({"feature", "",
                       {{"featureid", row["featureid"]}, {"featurestatus", row["status"]}, {"active", row["active"]}}});
 }
@@ -51,6 +49,7 @@ std::string CreateInstitution(Context& c, const std::string& practiceId) {
                {uid, c.NewId("INST-"), practiceId, Digits(6)});
   for (const char* f : kFeatures)
     c.state.Exec("INSERT INTO feature(uid, featureid, status, active) VALUES(?, ?, 'NOTJOINED', 'false')", {uid, f});
+  SeedInstitution(c, uid);
   return uid;
 }
 

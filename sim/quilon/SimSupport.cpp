@@ -65,6 +65,34 @@ std::string Param(const WireCommand& command, const std::string& name) {
   return {};
 }
 
+std::string Any(const WireCommand& command, const std::string& name) {
+  for (const auto& n : command.treeParams)
+    if (n.m_Name == name) return n.m_Value;
+  return Param(command, name);
+}
+
+std::vector<std::string> AllOf(const WireCommand& command, const std::string& name) {
+  std::vector<std::string> out;
+  for (const auto& [n, v] : command.params)
+    if (n == name) out.push_back(v);
+  for (const auto& n : command.treeParams)
+    if (n.m_Name == name) out.push_back(n.m_Value);
+  return out;
+}
+
+std::string Child(const SComplexCustomParam& node, const std::string& name) {
+  for (const auto& c : node.m_Children)
+    if (Lower(c.m_Name) == Lower(name)) return c.m_Value;
+  return {};
+}
+
+std::vector<const SComplexCustomParam*> Nodes(const WireCommand& command, const std::string& name) {
+  std::vector<const SComplexCustomParam*> out;
+  for (const auto& n : command.treeParams)
+    if (n.m_Name == name) out.push_back(&n);
+  return out;
+}
+
 void Events::Push(WireEvent event) {
   std::lock_guard lock(m_mutex);
   m_queue.push_back(std::move(event));

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "SimState.h"
 #include "host/quilon/QuilonWire.h"
@@ -66,6 +67,14 @@ struct Context {
 
 // The value of the first parameter of that name (exact case), or empty.
 std::string Param(const WireCommand& command, const std::string& name);
+// Param, for flat and tree commands alike (a tree's first level).
+std::string Any(const WireCommand& command, const std::string& name);
+// Every value of a repeated parameter, in order (flat or a tree's first level).
+std::vector<std::string> AllOf(const WireCommand& command, const std::string& name);
+// The value of a node's first child of that name (ignoring case), or empty.
+std::string Child(const SComplexCustomParam& node, const std::string& name);
+// The nodes of that name on a tree command's first level.
+std::vector<const SComplexCustomParam*> Nodes(const WireCommand& command, const std::string& name);
 bool IsSecretName(const std::string& name);
 
 }  // namespace quilonsim

@@ -23,7 +23,9 @@ std::string ScriptText(const ProgramScript& s) {
   if (!s.processName.empty()) script += "-a " + ShellQuote(s.processName) + " ";
   script += ShellQuote(s.program.string());
   for (const auto& a : s.arguments) script += " " + ShellQuote(a);
-  return script + " \"$@\"\n";
+  script += " \"$@\"";
+  if (!s.output.empty()) script += " </dev/null >>" + ShellQuote(s.output.string()) + " 2>&1";
+  return script + "\n";
 }
 
 }  // namespace

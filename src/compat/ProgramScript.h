@@ -20,11 +20,12 @@ struct ProgramScript {
   std::vector<std::pair<std::string, std::string>> environment;  // besides MOXFREMD_ROOT (UTF-8)
   std::vector<std::string> arguments;  // before the ones the script is called with
   std::string processName;             // argv[0] the program runs under (empty: its own)
+  std::filesystem::path output = {};   // appends stdout and stderr, stdin from /dev/null (empty: inherited)
 };
 
 // Writes the script at MapPath(windowsExe) (folders made, executable):
-// MOXFREMD_ROOT=<root> NAME=VALUE... exec [-a NAME] <program> ARGS... "$@",
-// everything quoted for the shell. Without a program nothing is written: the
+// MOXFREMD_ROOT=<root> NAME=VALUE... exec [-a NAME] <program> ARGS... "$@"
+// [</dev/null >>OUTPUT 2>&1], everything quoted for the shell. Without a program nothing is written: the
 // Windows program stays registered but cannot be found.
 support::Status InstallProgramScript(const ProgramScript& script);
 

@@ -114,11 +114,13 @@ bool CMoxQuilon::HasInstitutionUid() {
   return false;
 }
 
+// In system-wide mode there is one institution, so there is no other.
 std::string CMoxQuilon::FindOtherUID() const {
+  if (dbQuilonGlobal) return {};
   CZPraxis praxis(dbDatabaseRO);
   praxis.ClearAll();
   for (int rc = praxis.GetAll(); rc == kKtOk; rc = praxis.Next())
-    if (praxis.m_PraxisId != m_PraxisKey && !praxis.m_QuilonDaten3.empty()) return praxis.m_QuilonDaten3;
+    if (!praxis.m_QuilonDaten3.empty() && praxis.m_QuilonDaten3 != m_InstitutionUID) return praxis.m_QuilonDaten3;
   return {};
 }
 

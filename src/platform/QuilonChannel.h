@@ -28,6 +28,12 @@ SQuilonError SendFlat(const std::string& command, const CCustomParamList& params
 SQuilonError SendTreeFlat(const std::string& command, const CComplexCustomParamList& params, const KeyReader& own);
 SQuilonError SendTree(const std::string& command, const CComplexCustomParamList& params, const NodeReader& own);
 
+// Asks the client at `path` (a Windows path) to end: a path with a folder by
+// the file "shutdown" there, one without by running it with " -quit" and
+// waiting for that. False when the file cannot be written or the program
+// cannot be started (CMoxQuilon::Stop on the registered client).
+bool StopClientAt(const std::string& path);
+
 // Tree parameters from flat pairs (the head of a tree command).
 CComplexCustomParamList ToTree(const CCustomParamList& pairs);
 

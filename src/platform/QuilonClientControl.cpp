@@ -86,8 +86,9 @@ bool CMoxQuilon::Start() {
   return false;
 }
 
-bool CMoxQuilon::Stop() {
-  std::string path = GetQuilonClientPath();
+bool CMoxQuilon::Stop() { return StopClientAt(GetQuilonClientPath()); }
+
+bool platform::quilon::StopClientAt(const std::string& path) {
   if (path.empty()) return false;
   if (path.find('\\') == std::string::npos) {
     std::string command = Quote(path) + " -quit";

@@ -9,7 +9,11 @@
 #include "compat/PathMap.h"
 #include "host/Trace.h"
 #include "host/quilon/DataRelay.h"
+#include "platform/QuilonChannel.h"
 #include "platform/QuilonSetup.h"
+#include "host/records/ZPersonal.h"
+#include "host/records/ZPraxis.h"
+#include "host/records/ZAdr.h"
 
 namespace {
 
@@ -109,9 +113,10 @@ class QuilonClientTest : public testkit::PracticeDbRoot {
     WaitUntilEnded();
     PracticeDbRoot::TearDown();
   }
+  // Not answering and its channel file removed.
   bool WaitUntilEnded() {
     for (int i = 0; i < 150; ++i, std::this_thread::sleep_for(100ms))
-      if (!CMoxQuilon().IsRunning()) return true;
+      if (!CMoxQuilon().IsRunning() && !std::filesystem::exists(Folder() / "port")) return true;
     return false;
   }
   std::filesystem::path Folder() const { return Native("C:\\Programme\\Quilon"); }
@@ -135,8 +140,31 @@ TEST_F(QuilonClientTest, StartRemovesAStaleShutdownAndStopEndsTheClient) {
 
   ASSERT_TRUE(q.Stop());
   EXPECT_EQ(testkit::ReadFileBytes(Folder() / "shutdown"), "shutdown");
+  auto others = std::filesystem::perms::others_read | std::filesystem::perms::others_write;
+  EXPECT_EQ(std::filesystem::status(Folder() / "shutdown").permissions() & others, others);  // for every user
   EXPECT_TRUE(WaitUntilEnded());
   EXPECT_FALSE(std::filesystem::exists(Folder() / "port"));
+}
+
+// A client path without a backslash is asked with "-quit", and Stop waits for
+// that program: the client has ended when it returns, with no shutdown file.
+TEST_F(QuilonClientTest, QuitEndsTheClientWithoutAShutdownFile) {
+  ASSERT_TRUE(platform::InstallQuilonClient().ok());
+  CMoxQuilon q;
+  ASSERT_TRUE(q.Start());
+  ASSERT_TRUE(platform::quilon::StopClientAt("C:/Programme/Quilon/Quilon.exe"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "shutdown"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "port"));
+  EXPECT_TRUE(WaitUntilEnded());
+}
+
+TEST_F(QuilonClientTest, StopSaysWhenItCannotAsk) {
+  EXPECT_FALSE(CMoxQuilon().Stop());  // nothing installed
+  EXPECT_FALSE(platform::quilon::StopClientAt("C:/Programme/Nirgends/Quilon.exe"));
+  ASSERT_TRUE(platform::InstallQuilonClient().ok());
+  std::filesystem::create_directories(Folder() / "shutdown");  // the file cannot be written
+  EXPECT_FALSE(CMoxQuilon().Stop());
+  std::filesystem::remove(Folder() / "shutdown");
 }
 
 TEST_F(QuilonClientTest, KillASyncEndsTheStartThreadAtOnce) {
@@ -156,6 +184,134 @@ TEST_F(QuilonClientTest, KillASyncEndsTheStartThreadAtOnce) {
   EXPECT_FALSE(q.m_StartThread);
   compat::PumpMessages(50ms);
   EXPECT_TRUE(recorder.m_messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The six values live on the practice record: loaded, cleared on
+// deactivation (practice id and contact person kept) and looked for across
+// the practices.
+class QuilonStoredValuesTest : public testkit::PracticeDbRoot {
+ protected:
+  void AddPractice(const std::string& key, std::vector<std::string> values) {
+    CZPraxis praxis;
+    praxis.m_PraxisId = key;
+    ASSERT_EQ(praxis.Write(), kKtOk);
+    ASSERT_EQ(praxis.SetQuilonDaten(values), kKtOk);
+  }
+  std::vector<std::string> Stored(const std::string& key) {
+    CZPraxis praxis(dbDatabaseRO);
+    praxis.m_PraxisId = key;
+    EXPECT_EQ(praxis.GetByK1(kKtExact), kKtOk);
+    std::vector<std::string> values;
+    praxis.GetQuilonDaten(values);
+    return values;
+  }
+};
+
+TEST_F(QuilonStoredValuesTest, LoadDeactivateAndFindOtherInstitutions) {
+  AddPractice(" 1", {"P1", "SP1", "QL-1", "INST-1", "123456", "six"});
+  AddPractice(" 2", {"P2", "SP2", "", "", "", ""});
+  CMoxQuilon q;
+  q.Init(" 1");
+  EXPECT_TRUE(q.IsInit());
+  EXPECT_EQ(q.m_SuperPIN, "123456");
+  EXPECT_TRUE(CMoxQuilon::HasInstitutionUid());
+  EXPECT_EQ(q.FindOtherUID(), "");  // only its own
+  AddPractice(" 3", {"P3", "SP3", "QL-3", "INST-3", "", ""});
+  EXPECT_EQ(q.FindOtherUID(), "QL-3");
+  dbQuilonGlobal = true;
+  EXPECT_EQ(q.FindOtherUID(), "");  // one institution system-wide
+  dbQuilonGlobal = false;
+
+  q.InstitutionDeactivated();
+  EXPECT_FALSE(q.IsInit());
+  EXPECT_EQ(Stored(" 1"), (std::vector<std::string>{"P1", "SP1", "", "", "", ""}));
+  CMoxQuilon other;
+  other.Init(" 3");
+  other.InstitutionDeactivated();
+  EXPECT_FALSE(CMoxQuilon::HasInstitutionUid());
+}
+
+// The booking-synchronisation decision is asked once per process, also when
+// it was "no".
+TEST_F(QuilonSimTest, BookingSyncIsAskedOnce) {
+  CMoxQuilon q = Joined();
+  ClearLog();
+  EXPECT_FALSE(q.HasTavroSync());  // WebAccess not joined
+  EXPECT_FALSE(q.HasTavroSync());
+  auto logged = Commands();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].command, "getFeatureStatusOfInstitution");
+  EXPECT_EQ(logged[0].params.back(), nlohmann::json::array({"featureid", "WebAccess"}));
+}
+
+TEST_F(QuilonSimTest, WindowsOfThePlatformSendOriginAndInstitution) {
+  CMoxQuilon q = Joined();
+  Recorder recorder;
+  q.SetMsgWnd(recorder.Window());
+  Faults(R"({"showConsultationClient": {"completeMs": 10}})");
+  ClearLog();
+  ASSERT_TRUE(q.ShowConsultationClient().IsOK());
+  ASSERT_TRUE(q.EditConfiguration().IsOK());
+  EXPECT_EQ(recorder.WaitFor(1).size(), 1u);  // closed again before the client ends
+  auto logged = Commands();
+  ASSERT_EQ(logged.size(), 2u);
+  auto head = nlohmann::json::array({{"originid", MoxDPGetHostId()}, {"qlinstitutionuid", q.m_InstitutionUID}});
+  EXPECT_EQ(logged[0].command, "showConsultationClient");
+  EXPECT_EQ(logged[0].params, head);
+  EXPECT_EQ(logged[1].command, "editConfiguration");
+  EXPECT_EQ(logged[1].params, head);
+}
+
+}  // namespace
+
+namespace {
+
+// The practice's contact data: the owner's address under the practice id,
+// each output cut to its length; the contact person through the service
+// provider's personnel record.
+TEST_F(QuilonStoredValuesTest, InstitutionDataFromTheOwnerAndTheContactPerson) {
+  CZAdr owner;
+  owner.m_AdrNr = "P1", owner.m_Titel = "Dr.", owner.m_Vorname = "Anna", owner.m_NamensVorsatz = "von";
+  owner.m_Name = "Berg", owner.m_TelGeschaeft = "0431 / 12-34", owner.m_EMail = " praxis@berg.invalid ";
+  owner.m_Ort = std::string(60, 'K'), owner.m_Strasse = "Holstenstr. 1", owner.m_PLZ = "24103-12345", owner.m_Land = "d";
+  ASSERT_EQ(owner.Write(), kKtOk);
+  CZLeb leb;
+  leb.m_LebId = "L1", leb.m_GueltigAb = "20000101", leb.m_PersNr = "7";
+  ASSERT_EQ(leb.Write(), kKtOk);
+  CZPersonalAdr person;
+  person.m_PersNr = "7", person.m_AdrNr = "A7", person.m_Vorname = "Ben", person.m_Name = "Kurz";
+  ASSERT_EQ(person.Write(), kKtOk);
+  CMoxQuilon q;
+  q.m_PraxisId = "P1", q.m_AnsprechpartnerKey = "L1";
+  std::string out[9];
+  q.GetInstitutionData(out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7], out[8]);
+  EXPECT_EQ(out[0], "Ben Kurz");
+  EXPECT_EQ(out[1], "04311234");
+  EXPECT_EQ(out[2], "Dr. Anna von Berg");
+  EXPECT_EQ(out[3], "praxis@berg.invalid");
+  EXPECT_EQ(out[4], std::string(50, 'K'));
+  EXPECT_EQ(out[5], "de");
+  EXPECT_EQ(out[6], "");
+  EXPECT_EQ(out[7], "Holstenstr. 1");
+  EXPECT_EQ(out[8], "24103-1234");
+  owner.m_Land = "AUT";
+  ASSERT_EQ(owner.Rewrite(), kKtOk);
+  q.m_AnsprechpartnerKey = "L9";  // no such service provider
+  q.GetInstitutionData(out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7], out[8]);
+  EXPECT_EQ(out[5], "AU");
+  EXPECT_EQ(out[0], "");
+}
+
+// EsRemoteCommandResponse(number, A, B, C) hands the relay B, number, A, C.
+TEST_F(QuilonSimTest, RemoteCommandResponseOrdersItsArguments) {
+  EXPECT_TRUE(CMoxQuilon::EsRemoteCommandResponse(5, "text-a", "id-b", "detail-c").IsOK());
+  std::string log = testkit::ReadFileBytes(m_folder / "commands.log");
+  EXPECT_NE(log.find(R"("params":[["commandid","id-b"],["status","5"],["text","text-a"],["detail","detail-c"]])"),
+            std::string::npos) << log;
 }
 
 }  // namespace

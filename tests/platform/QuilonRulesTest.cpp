@@ -10,6 +10,7 @@
 #include "host/records/ZPat.h"
 #include "host/records/ZVDesc.h"
 #include "moxfremd/MoxQuilon.h"
+#include "testkit/PracticeDb.h"
 #include "testkit/TestRoot.h"
 
 namespace {
@@ -155,13 +156,25 @@ TEST_F(QuilonRelayTest, KeyPathInTheDataFolder) {
 
 namespace {
 
-TEST_F(QuilonRelayTest, PatientMasterDataFromTheRecords) {
+class QuilonMasterDataTest : public testkit::PracticeDbRoot {};
+
+// The patient and address are stored and read back (CZPatAdr) before they
+// are mapped, so the fields the platform needs are fields of the records.
+TEST_F(QuilonMasterDataTest, PatientMasterDataFromTheRecords) {
+  CZPatAdr stored;
+  stored.m_PatNr = "  1001", stored.m_AdrNr = "A1", stored.m_QuilonUID = "QP-1";
+  stored.m_Vorname = "Anna", stored.m_Name = "Berg", stored.m_Strasse = "Lange Reihe 12a", stored.m_Land = "D";
+  stored.m_Geschlecht = "W", stored.m_Nationalitaet = "AT", stored.m_Bundesland = "Schleswig-Holstein";
+  stored.m_Adresszusatz = "Hinterhaus", stored.m_Benachrichtigung = "5", stored.m_Verstorben = "1";
+  ASSERT_EQ(stored.Write(), kKtOk);
+  CZPatAdr read;
+  read.m_PatNr = "  1001";
+  ASSERT_EQ(read.GetByK1(kKtExact), kKtOk);
   CZPat pat;
+  static_cast<SPatFields&>(pat) = read;
   CZAdr adr;
+  static_cast<SAdrFields&>(adr) = read;
   CZVDesc insurance;
-  pat.m_PatNr = "  1001", pat.m_QuilonUID = "QP-1";
-  adr.m_Vorname = "Anna", adr.m_Name = "Berg", adr.m_Strasse = "Lange Reihe 12a", adr.m_Land = "D";
-  adr.m_Geschlecht = "W";
   insurance.m_VersNr = "A123", insurance.m_KasName = "AOK", insurance.m_GueltigBis = "20241231";
   SPatientMasterData data;
   ASSERT_EQ(MoxDPGetPatientMasterData(pat, adr, insurance, "20240601", data, 1), kMoxDPOk);
@@ -171,10 +184,17 @@ TEST_F(QuilonRelayTest, PatientMasterDataFromTheRecords) {
   EXPECT_EQ(data.m_StreetFlatNumber, "12a");
   EXPECT_EQ(data.m_CountryCode, "DE");
   EXPECT_EQ(data.m_Sex, "FEMALE");
+  EXPECT_EQ(data.m_Nationality, "AT");
+  EXPECT_EQ(data.m_State, "Schleswig-Holstein");
+  EXPECT_EQ(data.m_AddressEnhancement, "Hinterhaus");
+  EXPECT_EQ(data.m_NotificationCode, "5");
+  EXPECT_EQ(data.m_Deceased, "true");
   EXPECT_EQ(data.m_InsurantId, "A123");
   EXPECT_EQ(data.m_KindOfInsurance, "STATUTORY");
+  pat.m_Verstorben = "";
   ASSERT_EQ(MoxDPGetPatientMasterData(pat, adr, insurance, "20250101", data, 1), kMoxDPOk);
   EXPECT_EQ(data.m_InsurantId, "");  // no longer valid
+  EXPECT_EQ(data.m_Deceased, "false");
   pat.m_PatNr = " ";
   EXPECT_EQ(MoxDPGetPatientMasterData(pat, adr, insurance, "20240601", data, 1), kMoxDPBadArgument);
 }

@@ -27,7 +27,8 @@ void FillAddress(const CZAdr& adr, SPatientMasterData& d) {
   d.m_NameSuffix = adr.m_NamensZusatz, d.m_DayOfBirth = adr.m_GebDatum, d.m_Title = adr.m_Titel;
   d.m_StreetAndStreetNumber = adr.m_Strasse;
   std::tie(d.m_StreetName, d.m_StreetFlatNumber) = SplitStreet(adr.m_Strasse);
-  d.m_PostalCode = adr.m_PLZ, d.m_City = adr.m_Ort;
+  d.m_PostalCode = adr.m_PLZ, d.m_City = adr.m_Ort, d.m_State = adr.m_Bundesland;
+  d.m_AddressEnhancement = adr.m_Adresszusatz, d.m_Nationality = adr.m_Nationalitaet;
   d.m_CountryCode = adr.m_Land.empty() || adr.m_Land == "D" || adr.m_Land == "d" ? "DE" : adr.m_Land;
   d.m_FormOfAddress = adr.m_Anrede, d.m_Sex = MoxDPSex(adr.m_Geschlecht), d.m_EmailAddress = adr.GetEMail();
   d.m_PhoneNumber = adr.GetRufNummer(0), d.m_PhoneOffice = adr.GetRufNummer(1);
@@ -49,6 +50,8 @@ long MoxDPGetPatientMasterData(const CZPat& pat, const CZAdr& adr, const CZVDesc
   data = SPatientMasterData();
   data.m_QlPatientUid = pat.m_QuilonUID;
   data.m_PatientId = Trim(pat.m_PatNr);
+  data.m_NotificationCode = Trim(pat.m_Benachrichtigung);
+  data.m_Deceased = Trim(pat.m_Verstorben) == "1" ? "true" : "false";
   FillAddress(adr, data);
   if (!insurance.m_VersNr.empty() || !insurance.m_KasNr.empty())
     if (ValidOn(insurance, today)) FillInsurance(insurance, data);

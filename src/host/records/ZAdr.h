@@ -28,6 +28,9 @@ struct SAdrFields {
   std::string m_Fax;
   std::string m_EMail;
   std::string m_Bemerkung;
+  std::string m_Nationalitaet;  // nationality as an ISO country code ("DE")
+  std::string m_Bundesland;     // federal state
+  std::string m_Adresszusatz;   // address enhancement ("Hinterhaus", "c/o ...")
 
   // Telephone number by slot (0 private, 1 business, 2 mobile, 3 fax),
   // normalised by NormalizeRufNummer; empty for another slot.
@@ -67,7 +70,10 @@ void AddAdrFields(std::vector<KtField>& fields, int part) {
            KT_TEXT(R, TelMobil, part),
            KT_TEXT(R, Fax, part),
            KT_TEXT(R, EMail, part),
-           KT_TEXT(R, Bemerkung, part)})
+           KT_TEXT(R, Bemerkung, part),
+           KT_TEXT(R, Nationalitaet, part),
+           KT_TEXT(R, Bundesland, part),
+           KT_TEXT(R, Adresszusatz, part)})
     fields.push_back(f);
 }
 

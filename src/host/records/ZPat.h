@@ -21,6 +21,8 @@ struct SPatFields {
   std::string m_TavroStatus;
   std::string m_QuilonUID;
   std::string m_QuilonStatus;
+  std::string m_Benachrichtigung;  // preferred notification: "4" e-mail, "5"/"6" SMS
+  std::string m_Verstorben;        // "1" when the patient has died
 
   // Marked for the online booking service.
   bool GetTavro() const { return m_Tavro == "1"; }
@@ -43,7 +45,9 @@ void AddPatFields(std::vector<KtField>& fields, int part) {
            KT_TEXT(R, Tavro, part),
            KT_TEXT(R, TavroStatus, part),
            KT_TEXT(R, QuilonUID, part),
-           KT_TEXT(R, QuilonStatus, part)})
+           KT_TEXT(R, QuilonStatus, part),
+           KT_TEXT(R, Benachrichtigung, part),
+           KT_TEXT(R, Verstorben, part)})
     fields.push_back(f);
 }
 
