@@ -94,7 +94,12 @@ bool SearchCondition(Session& s, Invocation& call) {
   size_t p = c.find("PatientenId = '");
   if (a == std::string::npos || p == std::string::npos) return false;
   int archiveId = std::atoi(c.c_str() + a + 11);
-  std::string patient = c.substr(p + 15, c.find('\'', p + 15) - p - 15);
+  std::string patient;
+  for (size_t i = p + 15; i < c.size(); ++i) {
+    if (c[i] == '\'' && i + 1 < c.size() && c[i + 1] == '\'') patient += c[i++];
+    else if (c[i] == '\'') break;
+    else patient += c[i];
+  }
   s.found = s.store.OfPatient(patient, archiveId);
   return true;
 }
@@ -188,9 +193,19 @@ std::string TextOf(Session& s, int id, Invocation& call) {
   return base + "DICOM" + std::to_string(call.I2(0).value_or(0)) + (id == 72 ? "C" : "") + ".XML";
 }
 
+// Every call goes to calls.log as "METHOD|ARG|ARG...", so the practice
+// system's calls can be checked from outside.
+void LogCall(const Session& s, int id, const Invocation& call) {
+  std::ofstream log(ProgramFolder(s.root) / "calls.log", std::ios::binary | std::ios::app);
+  log << id;
+  for (const auto& a : call.args) log << '|' << a.AsString();
+  log << "\n";
+}
+
 // The configured faults come first: an answer of false, the end of the
 // program, or no answer at all.
 bool Faulted(const Session& s, int id, Invocation& call) {
+  LogCall(s, id, call);
   if (id == s.settings.dieInMethod) _exit(9);
   if (id == s.settings.silentInMethod)
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));

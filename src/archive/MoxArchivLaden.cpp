@@ -40,8 +40,12 @@ bool CMoxArchiv::DoLoadDocument(int archivId, long diskId, long fileId, const st
     return false;
   }
   if (diskId < 0) {  // an entry without reference: the archive finds it by patient
+    // The number goes into the archive's query text: an apostrophe in it is
+    // doubled, so it cannot end the quoted value.
+    std::string quoted;
+    for (char c : archivPatNr) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     std::string condition = "AG1_MasterData.ArchiveId =" + std::to_string(archivId) +
-                            " AND AG1_MasterData.PatientenId = '" + archivPatNr + "'";
+                            " AND AG1_MasterData.PatientenId = '" + quoted + "'";
     std::string file = GetXMLIntegrationFile(true);
     std::vector<Variant> sel{Variant::Bstr(file), Variant::I2(0).Out()};
     CXMLArchivIntegrationFile xml;

@@ -141,6 +141,12 @@ bool CXMLArchivIntegrationFile::LoadXMLIntegrationFile(const std::string& path) 
     m_lastResult = m_doc.Problem().Describe();
     return false;
   }
+  // A patient inside another would be freed with the outer one when that is
+  // removed; no archive writes such a file.
+  if (!m_doc.SelectNodes("//patient//patient").empty()) {
+    m_lastResult = "Patient innerhalb eines Patienten";
+    return false;
+  }
   for (const auto& node : m_doc.SelectNodes("//patient")) {
     SXMLArchivPatient p;
     if (!LoadXMLArchivPatient(node, p)) return m_patients.clear(), false;

@@ -97,6 +97,7 @@ TEST_F(IntegrationFileTest, HostileOrBrokenFilesAreRefused) {
       {"billion laughs", "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;"
                          "&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><archive>&c;</archive>"},
       {"not well-formed", "<archive><patient></archive>"},
+      {"patient inside a patient", "<archive>" + Patient("1", Doc("1") + Patient("2", Doc("2"))) + "</archive>"},
       {"patient without id", "<archive>" + std::string("<patient><masterData/></patient>") + "</archive>"},
   };
   for (const auto& c : cases) {
