@@ -2,7 +2,7 @@
 # ("DORVAK.INTERFACE"), a document the archive filed by itself, taken over
 # into the patient's archive entries, then fetched back.
 echo "== document archive"
-printf '[Workstation]\r\nArchivPollMs=100\r\n' >> "$ROOT/drive_c/Mox/Workstation.ini"
+"$BIN/moxfremd" --root "$ROOT" ini set 'C:\Mox\Workstation.ini' Workstation ArchivPollMs 100
 printf '%%PDF-1.4 Brief an Patient 1001\n' > "$ROOT/brief.pdf"
 printf 'scan of a referral\n' > "$ROOT/ueberweisung.jpg"
 mox archive logon
