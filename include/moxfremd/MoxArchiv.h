@@ -166,6 +166,7 @@ class CMoxArchiv {
   void Fehler(int code, const std::string& where, bool silent);
   bool Poll(int method, short* count);
   bool UseNewMethods() const;
+  bool ImportDocument(const std::string& path, long& diskId, long& fileId, int& archivId);
   // The program version from method 15, "major.minor.build"; "" on failure.
   std::string ProgrammVersion();
 

@@ -38,6 +38,53 @@ std::string FileName(const std::string& path) {
 
 std::string ArchivDateiArt(const std::string& path) { return EndsWithPdf(path) ? "6" : "7"; }
 
+// Imports one file (from the exchange folder when the archive runs on the
+// client workstation): disk id, file id and archive id, or false.
+bool CMoxArchiv::ImportDocument(const std::string& path, long& diskId, long& fileId, int& archivId) {
+  std::string source = path;
+  std::string copy;
+  if (m_disp.IsClient()) {
+    copy = m_disp.ExchangeFolder() + FileName(path);
+    std::error_code ec;
+    std::filesystem::copy_file(compat::MapPath(source), compat::MapPath(copy),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    source = copy;
+  }
+  std::vector<Variant> args{Variant::Bstr(source), Variant::I4(0).Out(), Variant::I4(0).Out(), Variant::I2(0).Out()};
+  bool imported = m_disp.CallBool(68, args);
+  if (!copy.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(compat::MapPath(copy), ec);
+  }
+  diskId = args[1].intVal;
+  fileId = args[2].intVal;
+  archivId = args[3].intVal;
+  return imported;
+}
+
+namespace {
+
+// The archive entry of one filed document, with the next running number.
+int WriteAblageEntry(const std::string& patNr, const SAblageDocument& doc, int docType, const std::string& ordner,
+                            int archivId, long diskId, long fileId, CZArchiv& entry) {
+  entry.ClearAll();
+  entry.m_PatNr = patNr;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%5d", archivId);
+  entry.m_ArchivId = buf;
+  entry.m_Referenz = archive::Referenz(archivId, diskId, fileId);
+  entry.m_Referenz20 = archive::Referenz20(diskId, fileId);
+  entry.m_TypNr = std::to_string(docType);
+  entry.m_Beschreibung = doc.m_Beschreibung.substr(0, 50);
+  entry.m_Datum = GetKtDate();
+  entry.m_Text1 = doc.m_Text1;
+  entry.m_Text2 = doc.m_Text2.empty() ? ordner : doc.m_Text2;
+  entry.m_Dateiname = FileName(doc.m_Pfad);
+  return archive::WriteWithNextLfdNr(entry);
+}
+
+}  // namespace
+
 bool CMoxArchiv::AblageDocument(compat::HWND owner, const std::string& patNr, const std::vector<SAblageDocument>& docs,
                                 const std::string& folder, int docType, bool silent, std::vector<std::string>* filed) {
   if (!Connected()) return false;
@@ -55,47 +102,16 @@ bool CMoxArchiv::AblageDocument(compat::HWND owner, const std::string& patNr, co
     ordner = ok ? dlg.m_Ordner : ordner;
     docType = ok ? dlg.m_DocType : -1;
   }
-  if (docType < 0) return false;
-  int archivId = support::Atoi(dbExternPraxisId);
-  if (!LstSetzeDaten(pat, archivId)) return false;
+  if (docType < 0 || !LstSetzeDaten(pat, support::Atoi(dbExternPraxisId))) return false;
   for (const auto& doc : docs) {
+    long diskId = 0, fileId = 0;
+    int archivId = 0;
     if (!DoFuelleIndexFeld(11, ArchivDateiArt(doc.m_Pfad)) || !DoFuelleIndexFeld(12, ArchivDocTypeText(docType)) ||
         !DoFuelleIndexFeld(9, doc.m_Beschreibung) || !DoFuelleIndexFeld(80, ordner) ||
-        !m_disp.CallBool(35, {Variant::I4(1)}))
+        !m_disp.CallBool(35, {Variant::I4(1)}) || !ImportDocument(doc.m_Pfad, diskId, fileId, archivId))
       return false;
-    std::string source = doc.m_Pfad;
-    std::string copy;
-    if (m_disp.IsClient()) {  // the archive reads the file from the exchange folder
-      copy = m_disp.ExchangeFolder() + FileName(doc.m_Pfad);
-      std::error_code ec;
-      std::filesystem::copy_file(compat::MapPath(source), compat::MapPath(copy),
-                                 std::filesystem::copy_options::overwrite_existing, ec);
-      source = copy;
-    }
-    std::vector<Variant> args{Variant::Bstr(source), Variant::I4(0).Out(), Variant::I4(0).Out(), Variant::I2(0).Out()};
-    bool imported = m_disp.CallBool(68, args);
-    if (!copy.empty()) {
-      std::error_code ec;
-      std::filesystem::remove(compat::MapPath(copy), ec);
-    }
-    if (!imported) return false;
-    long diskId = args[1].intVal, fileId = args[2].intVal;
-    int docArchiv = args[3].intVal;
     CZArchiv entry;
-    entry.ClearAll();
-    entry.m_PatNr = patNr;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%5d", docArchiv);
-    entry.m_ArchivId = buf;
-    entry.m_Referenz = archive::Referenz(docArchiv, diskId, fileId);
-    entry.m_Referenz20 = archive::Referenz20(diskId, fileId);
-    entry.m_TypNr = std::to_string(docType);
-    entry.m_Beschreibung = doc.m_Beschreibung.substr(0, 50);
-    entry.m_Datum = GetKtDate();
-    entry.m_Text1 = doc.m_Text1;
-    entry.m_Text2 = doc.m_Text2.empty() ? ordner : doc.m_Text2;
-    entry.m_Dateiname = FileName(doc.m_Pfad);
-    if (archive::WriteWithNextLfdNr(entry) != kKtOk) {
+    if (WriteAblageEntry(patNr, doc, docType, ordner, archivId, diskId, fileId, entry) != kKtOk) {
       if (!silent) HaltE(kCaption, "Fehler beim Speichern der Archivdaten!");
       return false;
     }

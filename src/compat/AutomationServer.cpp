@@ -128,6 +128,33 @@ std::optional<std::string> AutomationSocketArgument(int argc, char** argv) {
   return std::nullopt;
 }
 
+namespace {
+
+void AcceptWaiting(int listenFd, std::vector<Connection>& connections, const AutomationServer::Factory& factory) {
+  for (int fd; (fd = posix::AcceptPending(listenFd)) >= 0;) {
+    Connection c{fd, {}, kRootObject + 1};
+    c.objects.emplace(kRootObject, factory());
+    connections.push_back(std::move(c));
+  }
+}
+
+// Serves one request of every connection that has one; drops the closed ones.
+void ServeReady(int listenFd, std::vector<Connection>& connections, std::chrono::milliseconds readTimeout) {
+  std::vector<int> fds{listenFd};
+  for (const auto& c : connections) fds.push_back(c.fd);
+  for (std::size_t index : posix::WaitReadable(fds, std::chrono::milliseconds(-1))) {
+    if (index == 0) continue;
+    Connection& c = connections[index - 1];
+    if (!ServeOne(c, readTimeout)) {
+      posix::CloseSocket(c.fd);
+      c.fd = -1;
+    }
+  }
+  std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
+}
+
+}  // namespace
+
 int AutomationServer::Run(const ServerOptions& options) {
   std::filesystem::path path = options.socketPath;
   auto listening = posix::ListenUnix(path);
@@ -141,39 +168,23 @@ int AutomationServer::Run(const ServerOptions& options) {
   std::vector<Connection> connections;
   bool everConnected = false, unlinked = false;
   for (;;) {
-    for (int fd; (fd = posix::AcceptPending(listenFd)) >= 0;) {
-      Connection c{fd, {}, kRootObject + 1};
-      c.objects.emplace(kRootObject, m_factory());
-      connections.push_back(std::move(c));
-    }
-    if (connections.empty()) {
-      auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-      if (!everConnected && waited < kFirstConnectionWait) {
-        posix::WaitReadable({listenFd}, kFirstConnectionWait - waited);
-        continue;
-      }
-      if (unlinked) break;
-      // No new client may reach us from here on; one already waiting in the
-      // backlog is still served (the next round accepts it).
-      if (posix::FileIdentity(path) == identity) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-      }
-      unlinked = true;
+    AcceptWaiting(listenFd, connections, m_factory);
+    if (!connections.empty()) {
+      everConnected = true;
+      ServeReady(listenFd, connections, options.readTimeout);
       continue;
     }
-    everConnected = true;
-    std::vector<int> fds{listenFd};
-    for (const auto& c : connections) fds.push_back(c.fd);
-    for (std::size_t index : posix::WaitReadable(fds, std::chrono::milliseconds(-1))) {
-      if (index == 0) continue;
-      Connection& c = connections[index - 1];
-      if (!ServeOne(c, options.readTimeout)) {
-        posix::CloseSocket(c.fd);
-        c.fd = -1;
-      }
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    if (!everConnected && waited < kFirstConnectionWait) {
+      posix::WaitReadable({listenFd}, kFirstConnectionWait - waited);
+      continue;
     }
-    std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
+    if (unlinked) break;
+    // No new client may reach us from here on; one already waiting in the
+    // backlog is still served (the next round accepts it).
+    std::error_code ec;
+    if (posix::FileIdentity(path) == identity) std::filesystem::remove(path, ec);
+    unlinked = true;
   }
   posix::CloseSocket(listenFd);
   return 0;
