@@ -17,17 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Root() {
-  static const fs::path root = [] {
-    fs::path r = fs::temp_directory_path() / ("labinvoice_fuzz_" + std::to_string(getpid()));
-    fs::create_directories(r / "drive_c" / "In");
-    compat::Services services = compat::CurrentServices();
-    services.root = r;
-    compat::SetServices(services);
-    return r;
-  }();
-  return root;
-}
+const fs::path& Root() { return FuzzRoot("labinvoice_fuzz"); }
 
 }  // namespace
 

@@ -34,7 +34,7 @@ R["CZMoxSystem"].append({"SystemId": "1", "KundenNr": "D-47110", "PraxisId": "1"
 R["CZAdr"].append(adr("PRAX1", "Zahnarztpraxis am Lindenplatz", Strasse="Lindenplatz 4", PLZ="80331", Ort="München",
                       Land="D", TelGeschaeft="089 1234560", Fax="089 1234569", EMail="praxis@lindenplatz-demo.de"))
 R["CZPraxis"].append({"PraxisId": "1", "AdrNr": "PRAX1", "Bezeichnung": "Zahnarztpraxis am Lindenplatz",
-                      "KZV": "11", "KZVAbrNr": "112345", "BSNR": "711234500", "ExternPraxisId": "DEMO-PRAXIS-1",
+                      "KZV": "11", "KZVAbrNr": "112345", "BSNR": "711234500", "ExternPraxisId": "1",
                       "GematikMandantId": "Mandant-Lindenplatz", "RAVIKV3LocationId": "LOC-0001",
                       "KimAdresse": "praxis.lindenplatz@demo.kim.telematik"})
 mandanten = [
@@ -154,7 +154,7 @@ for i, (name, vor, titel, vorsatz, zusatz, g, geb, str_, plz, ort, postfach, kas
     leb = "3" if geb >= "20050101" else ("1" if i % 2 else "2")
     md = "2" if leb == "3" else "1"
     R["CZPat"].append({"PatNr": patnr, "PId": "PID%06d" % (i + 1), "LfdNr": str(i + 1), "AdrNr": adrnr, "ArbgAdrNr": ag,
-                       "LebId": leb, "MdId": md, "ArchivPatNr": "A" + patnr, "Aufnahme": "2018%02d%02d" % (i % 12 + 1, i % 28 + 1),
+                       "LebId": leb, "MdId": md, "ArchivPatNr": "5" + patnr, "Aufnahme": "2018%02d%02d" % (i % 12 + 1, i % 28 + 1),
                        "Tavro": "1" if i % 4 == 0 else "0"})
     if isinstance(kasse, int):
         ik, kasnr, kname = kassen[kasse][0], kassen[kasse][1], kassen[kasse][2]

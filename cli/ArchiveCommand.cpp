@@ -1,0 +1,149 @@
+// moxfremd archive ...: the document archive through its automation
+// interface (logon, filing, folders, search, taking new documents over,
+// fetching a document) and the integration file read on its own.
+#include <cstdio>
+#include <iostream>
+
+#include "Command.h"
+#include "host/records/KtDatabase.h"
+#include "host/records/ZPat.h"
+#include "moxfremd/MoxArchiv.h"
+#include "support/CodePage.h"
+#include "support/Number.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: archive logon | file PATNR FILE... [--type N] [--folder NAME] [--description TEXT] | folders PATNR | "
+    "search PATNR | take PATNR [--category C] | load PATNR ENTRY OUTBASE [--tiff] | integration FILE";
+
+std::string A(const std::string& utf8) { return support::Utf8ToAnsi(utf8); }
+
+bool Patient(const std::string& patNr, CZPat& pat) {
+  if (pat.GetByPatNr(A(patNr)) == kKtOk) return true;
+  cli::Failure("archive: no patient " + patNr);
+  return false;
+}
+
+// Opens the database and logs on; the failure is printed.
+bool LogOn(CMoxArchiv& archiv, const char* what) {
+  if (!cli::OpenPracticeDatabase(std::string("archive ") + what)) return false;
+  if (archiv.ArchivAnmeldung(false, true)) return true;
+  cli::Failure(std::string("archive ") + what + ": logon failed");
+  return false;
+}
+
+int Logon(const std::vector<std::string>&) {
+  CMoxArchiv archiv(nullptr, false, false, true);
+  return LogOn(archiv, "logon") ? (std::cout << "true\n", cli::kExitOk) : cli::kExitFailed;
+}
+
+int File(const std::vector<std::string>& args) {
+  std::vector<SAblageDocument> docs;
+  std::string folder, description;
+  long long type = 23;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if ((args[i] == "--type" || args[i] == "--folder" || args[i] == "--description") && i + 1 == args.size())
+      return cli::UsageError(kUsage);
+    if (args[i] == "--type") {
+      auto t = support::ParseInteger(args[++i], 0, 31);
+      if (!t) return cli::UsageError("archive file: --type takes 0..31");
+      type = *t;
+    } else if (args[i] == "--folder") folder = A(args[++i]);
+    else if (args[i] == "--description") description = A(args[++i]);
+    else docs.push_back({A(args[i]), {}, {}, {}});
+  }
+  if (args.size() < 3 || docs.empty()) return cli::UsageError(kUsage);
+  for (auto& d : docs) d.m_Beschreibung = description.empty() ? d.m_Pfad.substr(d.m_Pfad.find_last_of("\\/") + 1) : description;
+  CMoxArchiv archiv(nullptr, false, false, true);
+  if (!LogOn(archiv, "file")) return cli::kExitFailed;
+  std::vector<std::string> filed;
+  bool ok = archiv.AblageDocument(nullptr, A(args[1]), docs, folder, static_cast<int>(type), true, &filed);
+  for (const auto& line : filed) {
+    size_t tab = line.find('\t');
+    std::string lfd = line.substr(0, tab);
+    std::cout << cli::LineField(lfd.substr(lfd.find_first_not_of(' '))) << "\t" << cli::LineField(line.substr(tab + 1)) << "\n";
+  }
+  return ok ? cli::kExitOk : cli::Failure("archive file: filing failed: " + archiv.Interface().LastError());
+}
+
+int Folders(const std::vector<std::string>& args) {
+  if (args.size() != 2) return cli::UsageError(kUsage);
+  CMoxArchiv archiv(nullptr, false, false, true);
+  CZPat pat;
+  if (!LogOn(archiv, "folders") || !Patient(args[1], pat)) return cli::kExitFailed;
+  std::set<std::string> folders;
+  if (!archiv.GetOrdner(pat, std::atoi(dbExternPraxisId.c_str()), folders)) return cli::Failure("archive folders: search failed");
+  for (const auto& f : folders) std::cout << cli::LineField(f) << "\n";
+  return cli::kExitOk;
+}
+
+void PrintEntries(const std::vector<CBVSData>& entries) {
+  for (const auto& e : entries)
+    std::cout << cli::LineField(e.m_Referenz) << "\t" << cli::LineField(e.m_Kategorie) << "\t" << cli::LineField(e.m_DocType)
+              << "\t" << cli::LineField(e.m_Ordner) << "\n";
+}
+
+int Search(const std::vector<std::string>& args) {
+  if (args.size() != 2) return cli::UsageError(kUsage);
+  CMoxArchiv archiv(nullptr, false, false, true);
+  CZPat pat;
+  if (!LogOn(archiv, "search") || !Patient(args[1], pat)) return cli::kExitFailed;
+  std::vector<CBVSData> found;
+  if (!archiv.SuchArchiv(pat, found)) return cli::Failure("archive search: failed");
+  PrintEntries(found);
+  return cli::kExitOk;
+}
+
+int Take(const std::vector<std::string>& args) {
+  if (args.size() != 2 && !(args.size() == 4 && args[2] == "--category")) return cli::UsageError(kUsage);
+  CMoxArchiv archiv(nullptr, false, false, true);
+  CZPat pat;
+  if (!LogOn(archiv, "take") || !Patient(args[1], pat)) return cli::kExitFailed;
+  std::string category = args.size() == 4 ? A(args[3]) : std::string();
+  if (!archiv.HoleEintraegeXML(archiv.GetXMLIntegrationFile(), pat.m_PatNr, pat.GetArchivPatNr(), category, false))
+    return cli::Failure("archive take: the integration file cannot be read");
+  PrintEntries(archiv.MMOIVector());
+  return cli::kExitOk;
+}
+
+int Load(const std::vector<std::string>& args) {
+  bool tiff = args.size() == 5 && args[4] == "--tiff";
+  if (args.size() != 4 && !tiff) return cli::UsageError(kUsage);
+  CMoxArchiv archiv(nullptr, false, false, true);
+  if (!LogOn(archiv, "load")) return cli::kExitFailed;
+  std::vector<std::string> files;
+  if (!archiv.LoadDocument(A(args[1]), A(args[2]), A(args[3]), tiff, files)) return cli::Failure("archive load: failed");
+  for (const auto& f : files) std::cout << cli::LineField(f) << "\n";
+  return cli::kExitOk;
+}
+
+int Integration(const std::vector<std::string>& args) {
+  if (args.size() != 2) return cli::UsageError(kUsage);
+  CXMLArchivIntegrationFile file;
+  if (!file.LoadXMLIntegrationFile(A(args[1])))
+    return cli::Failure("archive integration: " + support::AnsiToUtf8(file.GetLastResult()));
+  for (const auto& p : file.GetXMLArchivPatients())
+    for (const auto& d : p.documents) {
+      char exposure[64];
+      std::snprintf(exposure, sizeof exposure, "%.2f", static_cast<double>(d.exposure));
+      std::cout << cli::LineField(p.patientID) << "\t" << cli::LineField(d.folder) << "\t" << cli::LineField(d.archiveID)
+                << "\t" << cli::LineField(d.documentID) << "\t" << cli::LineField(d.pageNo) << "\t"
+                << cli::LineField(d.newDocType) << "\t" << cli::LineField(d.label1) << "\t" << exposure << "\t"
+                << (d.pregnancy ? 1 : 0) << "\n";
+    }
+  return cli::kExitOk;
+}
+
+int RunArchive(const std::vector<std::string>& args) {
+  static const std::vector<std::pair<std::string, int (*)(const std::vector<std::string>&)>> kSub = {
+      {"logon", Logon}, {"file", File}, {"folders", Folders}, {"search", Search},
+      {"take", Take},   {"load", Load}, {"integration", Integration}};
+  for (const auto& [name, fn] : kSub)
+    if (!args.empty() && args[0] == name) return fn(args);
+  return cli::UsageError(kUsage);
+}
+
+}  // namespace
+
+MOX_CLI_COMMAND("archive", "archive logon|file|folders|search|take|load|integration ...", RunArchive);

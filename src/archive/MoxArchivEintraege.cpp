@@ -1,0 +1,165 @@
+// CMoxArchiv: integration files, taking new documents over, removing taken
+// entries, and the document reference of an archive entry.
+#include <cstdio>
+#include <filesystem>
+
+#include "archive/ArchivEntries.h"
+#include "compat/PathMap.h"
+#include "host/KtDate.h"
+#include "host/MsgBox.h"
+#include "host/Trace.h"
+#include "host/records/KtDatabase.h"
+#include "host/records/ZPat.h"
+#include "moxfremd/MoxArchiv.h"
+#include "support/Atoi.h"
+#include "support/Number.h"
+
+using compat::Variant;
+
+namespace {
+
+std::string Fixed2(float v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+  return buf;
+}
+
+bool SameNumber(const std::string& a, const std::string& b) {
+  auto x = support::ParseInteger(a), y = support::ParseInteger(b);
+  return x && y && *x == *y;
+}
+
+}  // namespace
+
+std::string CMoxArchiv::GetXMLIntegrationFile(bool exchangeFolder) {
+  return Connected() ? m_disp.GetIntegrationFilePath(true, exchangeFolder) : std::string();
+}
+
+std::string CMoxArchiv::GetDATIntegrationFile(bool exchangeFolder) {
+  return Connected() ? m_disp.GetIntegrationFilePath(false, exchangeFolder) : std::string();
+}
+
+std::string CMoxArchiv::GetDICOMIntegrationFile(bool exchangeFolder) {
+  if (!Connected()) return {};
+  auto id = Variant::I2(static_cast<std::int16_t>(support::Atoi(dbExternPraxisId)));
+  if (exchangeFolder) return m_disp.ExchangeFolder() + "DICOM.XML";
+  return m_disp.CallText(m_disp.IsClient() ? 72 : 71, {id});
+}
+
+void CMoxArchiv::AddBVS(const SXMLArchivPatient&, const SXMLArchivDocument& d, const std::string& folder,
+                        std::vector<CBVSData>& entries) {
+  CBVSData e;
+  char ref[96];
+  std::snprintf(ref, sizeof ref, "%d/%d/%d", support::Atoi(dbExternPraxisId), support::Atoi(d.documentID),
+                support::Atoi(d.pageNo));
+  e.m_Referenz = ref;
+  e.m_Kategorie = d.categoryName;
+  e.m_DocType = d.newDocType;
+  e.m_Zaehne = std::to_string(d.teeth1);
+  e.m_Belichtung = Fixed2(d.exposure);
+  e.m_Strom = Fixed2(d.current);
+  e.m_Spannung = Fixed2(d.voltage);
+  e.m_Kommentar = d.comment;
+  e.m_Datum = d.created;
+  e.m_Schwanger = d.pregnancy ? "1" : "0";
+  e.m_Ordner = folder;
+  entries.push_back(std::move(e));
+}
+
+bool CMoxArchiv::HoleEintraegeXML(const std::string& file, const std::string& patNr, const std::string& archivPatNr,
+                                  const std::string& category, bool collectOnly) {
+  m_bvs.clear();
+  if (Connected()) m_disp.CallBool(2);
+  CXMLArchivIntegrationFile xml;
+  if (!xml.LoadXMLIntegrationFile(file)) return false;
+  for (auto& p : xml.GetXMLArchivPatients()) {
+    if (!SameNumber(p.patientID, archivPatNr)) continue;
+    for (auto& d : p.documents) {
+      if (!collectOnly && !category.empty() && d.categoryName != category) continue;
+      AddBVS(p, d, d.folder, m_bvs);
+      d.m_bDelete = true;
+    }
+  }
+  if (collectOnly || m_bvs.empty()) return true;
+  Neuaufnahme2DB(m_bvs, patNr);
+  if (!xml.SaveXMLIntegrationFile(file))
+    HaltE("Mox-Archiv", "Fehler beim Speichern der Integrationsdatei:\n" + xml.GetLastResult());
+  return true;
+}
+
+int CMoxArchiv::Neuaufnahme2DB(const std::vector<CBVSData>& entries, const std::string& patNr) {
+  int written = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const CBVSData& e = entries[i];
+    int n = static_cast<int>(i);
+    MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 3 [%d]:", n);
+    long diskId = 0, fileId = 0;
+    CZArchiv::ParseReferenz(e.m_Referenz, diskId, fileId);
+    long archivId = support::Atoi(e.m_Referenz);
+    CZArchiv entry;
+    bool exists = entry.GetByIds(patNr, archivId, diskId, fileId) == kKtOk;
+    MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 4 [%d]:", n);
+    if (!exists) entry.ClearAll();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%5ld", archivId);
+    entry.m_PatNr = patNr;
+    entry.m_ArchivId = buf;
+    entry.m_Referenz = e.m_Referenz;
+    std::snprintf(buf, sizeof buf, "%10ld%10u", diskId, static_cast<unsigned>(fileId));
+    entry.m_Referenz20 = buf;
+    entry.m_TypNr = e.m_DocType;
+    entry.m_Beschreibung = e.m_Kategorie.substr(0, 50);
+    entry.m_Datum = e.m_Datum.empty() ? GetKtDate() : e.m_Datum;
+    entry.m_Text1 = e.m_Kommentar;
+    entry.m_Text2 = e.m_Ordner;
+    MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 5 [%d]:", n);
+    int st = exists ? entry.Rewrite() : archive::WriteWithNextLfdNr(entry);
+    MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 6 [%d]:", n);
+    if (st == kKtOk) ++written;
+    MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 7 [%d]:", n);
+  }
+  return written;
+}
+
+bool CMoxArchiv::GetPats(bool dicom, std::vector<long>& patientIds) {
+  CXMLArchivIntegrationFile xml;
+  if (!xml.LoadXMLIntegrationFile(dicom ? GetDICOMIntegrationFile(true) : GetXMLIntegrationFile())) return false;
+  for (const auto& p : xml.GetXMLArchivPatients()) {
+    CZPat pat;
+    if (pat.GetByArchivPatNr(p.patientID) == kKtOk) patientIds.push_back(support::Atoi(pat.m_PId));
+  }
+  return !patientIds.empty();
+}
+
+bool CMoxArchiv::DeleteXMLIntegrationFileEntries(const std::vector<SIntegrationFileEntry>& entries) {
+  if (!Connected()) return false;
+  std::string path = GetXMLIntegrationFile();
+  CXMLArchivIntegrationFile xml;
+  if (!xml.LoadXMLIntegrationFile(path)) return false;
+  bool marked = false;
+  for (auto& p : xml.GetXMLArchivPatients())
+    for (auto& d : p.documents)
+      for (const auto& e : entries)
+        if (e.Matches(d)) d.m_bDelete = marked = true;
+  bool ok = !marked || xml.SaveXMLIntegrationFile(path);
+  std::error_code ec;
+  std::filesystem::remove(compat::MapPath(GetDATIntegrationFile()), ec);
+  return ok;
+}
+
+bool CMoxArchiv::ArchivGetId(const std::string& patNr, const std::string& entryKey, int& archivId, long& diskId,
+                             long& fileId, std::string& reference) {
+  CZArchiv entry;
+  entry.ClearAll();
+  entry.m_PatNr = patNr;
+  entry.m_LfdNr = entryKey;
+  if (entry.GetByK1() != kKtOk) {
+    entry.ClearAll();
+    entry.m_PatNr = patNr;
+    entry.m_LfdNr = archive::LfdNrKey(entryKey);
+    if (entry.GetByK1() != kKtOk) return false;
+  }
+  archivId = support::Atoi(entry.m_ArchivId);
+  reference = entry.m_Referenz.empty() ? entry.m_Referenz20 : entry.m_Referenz;
+  return CZArchiv::ParseReferenz(reference, diskId, fileId);
+}
