@@ -94,6 +94,10 @@ struct RegKeySnapshot {
 support::Result<RegKeySnapshot> RegReadKey(HKEY root, std::string_view subKey);
 // Creates the key when missing and stores the value as REG_SZ (RegString.cpp).
 support::Status RegWriteString(HKEY root, const std::string& subKey, const std::string& name, const std::string& value);
+// The REG_SZ / REG_EXPAND_SZ value `name` ("" = the default value) of the key
+// as text without its NUL; empty when the key or value is missing or of
+// another type.
+std::string RegReadText(HKEY root, const std::string& subKey, const std::string& name);
 
 // Applies a REGEDIT4 file (keys of HKLM, HKCU, HKCR) as one change: both
 // hives are read, changed and written under their locks, and when writing the

@@ -10,17 +10,7 @@ namespace compat {
 namespace {
 
 // The default value of HKCR\<subKey> as text, empty when there is none.
-std::string ClassesDefault(const std::string& subKey) {
-  auto key = RegReadKey(HKEY_CLASSES_ROOT, subKey);
-  if (!key) return {};
-  for (const auto& value : key->values) {
-    if (!value.name.empty() || (value.type != REG_SZ && value.type != REG_EXPAND_SZ)) continue;
-    std::string text = value.data;
-    while (!text.empty() && text.back() == '\0') text.pop_back();
-    return text;
-  }
-  return {};
-}
+std::string ClassesDefault(const std::string& subKey) { return RegReadText(HKEY_CLASSES_ROOT, subKey, ""); }
 
 std::string OpenCommandOf(const std::string& classKey) { return ClassesDefault(classKey + "\\shell\\open\\command"); }
 
