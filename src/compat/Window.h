@@ -43,6 +43,11 @@ constexpr INT_PTR IDCANCEL = 2;
 
 using WindowProc = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 
+// A rectangle in screen pixels, as Win32 gives it.
+struct RECT {
+  long left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // Creates a window owned by the calling thread. Never null.
 HWND CreateMessageWindow(WindowProc proc);
 // Sends WM_DESTROY (when called in the owner thread), then forgets the window
