@@ -42,12 +42,14 @@ bool FindLine(const std::string& antrag, CEBZStatusline& line) {
   return !line.m_sLfdNr.empty();
 }
 
-// The logical version the stored document was written in ("1.6.0"), empty when unknown.
-std::string DocumentVersion(const std::string& file) {
+// The value of a root attribute of the stored document ("logische_version",
+// "nachrichtentyp"), empty when unknown.
+std::string DocumentAttribute(const std::string& file, const std::string& name, size_t length) {
   std::string text;
   if (!LoadTextFileDB(file, text)) return {};
-  const size_t at = text.find("logische_version=");
-  return at == std::string::npos || at + 23 > text.size() ? std::string() : text.substr(at + 18, 5);
+  const size_t at = text.find(name + "=");
+  if (at == std::string::npos || at + name.size() + 2 + length > text.size()) return {};
+  return text.substr(at + name.size() + 2, length);
 }
 
 // Parses FILE [--signer PID]; the application's file and line.
@@ -95,9 +97,18 @@ int RunSend(const std::vector<std::string>& args) {
   CEBZStatusline line;
   if (int rc = Prepare(args, true, file, pid, line); rc != kExitOk) return rc;
   Closer closer;
+  const std::string antrag = AntragOf(file);
+  const auto [pat, plan] = CEplanAntrag::GetPlanKeyFromAntrag(antrag);
+  // The signer chosen for this send goes into the application's line first.
+  if (pid != line.m_sPid && Trim(line.m_sSendeDatum).empty()) {
+    line.m_sPid = pid;
+    CEplanAntrag::CreateOrUpdateEBZentry(pat, plan, line);
+  }
+  const std::string stored = CEplanAntrag::GetAntragsfile(antrag);
   CEplanAntrag rec;
-  rec.m_sVersion = DocumentVersion(CEplanAntrag::GetAntragsfile(AntragOf(file)));
-  const bool ok = rec.ResendAntragwithKim(nullptr, file, line.m_sIK, pid, line.m_sArt);
+  rec.m_sIK = line.m_sIK;
+  rec.m_sVersion = DocumentAttribute(stored, "logische_version", 5);
+  const bool ok = rec.SendAntragwithKim(nullptr, pat, plan, file, DocumentAttribute(stored, "nachrichtentyp", 3));
   std::cout << (ok ? "true" : "false") << '\n';
   return ok ? kExitOk : kExitFailed;
 }

@@ -197,7 +197,7 @@ bool CEplanAntrag::ResendAntragwithKim(compat::HWND parent, const std::string& f
     line.m_sPid = signerPid;
     CreateOrUpdateEBZentry(pat, plan, line);
   }
-  return SendAntragwithKim(parent, pat, plan, file, art == "2" ? "MIT" : "");
+  return SendAntragwithKim(parent, pat, plan, file, art == "2" ? "MIT" : art);
 }
 
 std::string CEplanAntrag::GetPid4Kim(const std::string& lebId) {
