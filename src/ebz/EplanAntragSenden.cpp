@@ -37,6 +37,27 @@ struct ProgressBox {
   ~ProgressBox() { MoxCloseProgressBox(); }
 };
 
+// The message (and plan marker) of a transport result other than 1.
+void ReportTransport(int result, const std::string& kind, const std::string& pat, const std::string& plan,
+                     const std::string& antrag, bool mitteilung) {
+  switch (result) {
+    case -99: HaltE("Achtung", "Dienstkennung " + kind + " unbekannt"); break;
+    case 2:
+      CEplanAntrag::SetPlanMarker(pat, plan, 4, antrag, mitteilung);
+      HaltI(kMsgStdCaption, "Abbruch durch den Benutzer.");
+      break;
+    case -1:
+      CEplanAntrag::SetPlanMarker(pat, plan, 4, antrag, mitteilung);
+      HaltE("Achtung", "Versand gescheitert...");
+      break;
+    case -2:
+      HaltE(kMsgStdCaption, "Aufgrund der fehlenden Empfangsadresse der zuständigen Krankenkasse kann das Dokument "
+                            "nicht übermittelt werden."_ansi);
+      break;
+    default: break;  // -3: the KIM address was reported already
+  }
+}
+
 }  // namespace
 
 int CEplanAntrag::GetServiceCode(const std::string& dottedVersion, const std::string& dokArt) {
@@ -160,22 +181,7 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
   }
   CEBZStatusline& line = m_Status[at];
   if (result != 1) {
-    switch (result) {
-      case -99: HaltE("Achtung", "Dienstkennung " + kind + " unbekannt"); break;
-      case 2:
-        SetPlanMarker(pat, plan, 4, antrag, mitteilung);
-        HaltI(kMsgStdCaption, "Abbruch durch den Benutzer.");
-        break;
-      case -1:
-        SetPlanMarker(pat, plan, 4, antrag, mitteilung);
-        HaltE("Achtung", "Versand gescheitert...");
-        break;
-      case -2:
-        HaltE(kMsgStdCaption, "Aufgrund der fehlenden Empfangsadresse der zuständigen Krankenkasse kann das Dokument "
-                              "nicht übermittelt werden."_ansi);
-        break;
-      default: break;
-    }
+    ReportTransport(result, kind, pat, plan, antrag, mitteilung);
     CreateOrUpdateEBZentry(pat, plan, line);
     return false;
   }

@@ -284,6 +284,17 @@ TEST_F(EbzKim, ServiceCodeDecidesTheSend) {
   EXPECT_NE(testkit::ReadFileBytes(out[0] / "message.ini").find("service=126\r\n"), std::string::npos);
 }
 
+TEST_F(EbzKim, KimSimulationSendsNothingAndCountsAsSent) {
+  ASSERT_EQ(Cli("reg add 'HKLM\\Software\\Kelto\\Mox' /v MoxKimSim /t REG_DWORD /d 1 /f").rc, 0);
+  EXPECT_EQ(Cli("--now 20240301101700 ebz send " + kFile).out, "true\n");
+  EXPECT_TRUE(Messages("outbox").empty());
+  const auto h = History();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0][2], "");  // nothing signed
+  EXPECT_EQ(h[0][3], "20240301");
+  EXPECT_EQ(PlanStatus(), "c");
+}
+
 TEST_F(EbzKim, UnknownSignerSignsNothing) {
   const auto s = Cli("ebz sign " + kFile);
   EXPECT_EQ(s.out, "signed=C:\\Mox\\Data\\EBZ\\1001\\ZE\\EEBZ0_" + kAntrag + ".xml.p7s\n") << s.err;
