@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "compat/Window.h"
 #include "host/xml/CKtXMLWriter.h"
 
 class CZMandant;
@@ -50,6 +51,37 @@ class CEBZStatusline {
   static constexpr int kFieldCount = 15;
   // Field 1..15 in the order above; an empty text outside that range.
   const std::string& Field(int number) const;
+};
+
+// An insurer's answer document (ReadEBZAntwort). Texts CP1252.
+class CEBZAntwort {
+ public:
+  std::string m_sVerarbeitungskennzeichen;
+  std::string m_sAntragsnummer;      // "Antragsnummer_Mitteilungsnummer"
+  std::string m_sAntwortkennzeichen; // "1" approved, "2" missing insurance, else rejected
+  std::string m_sErlaeuterung;
+  std::vector<std::string> m_Begruendungen;  // reason codes
+  std::string m_sBegruendungstext;   // their texts from the free-text table "ebzgrund", joined by "\r\n"
+  std::string m_sDatumEntscheidung;  // "Datum_der_Entscheidung"
+  std::string m_sEndedatum;
+  std::string m_sArt;                // "ZER" or "KFO" when the document has their block
+  // dentures ("ZER")
+  std::string m_sZuschusshoehe;
+  std::string m_sHaertefall;
+  std::string m_sSummeFestzuschuesse;
+  std::vector<std::vector<std::string>> m_Befunde;  // "Befund_fuer_Festzuschuss": three texts each
+  // orthodontics ("KFO")
+  std::string m_sZuschussKFO;
+  std::string m_sAnspruchsbeginn;
+};
+
+// An error document (ReadEBZFehler). Texts CP1252.
+class CEBZFehler {
+ public:
+  std::string m_sAntragsnummer;
+  std::string m_sFehlernummer;
+  std::string m_sFehlertext;
+  std::string m_sXPath;
 };
 
 // One entry of the participating-insurers list ("ikliste.txt").
@@ -222,9 +254,48 @@ class CEplanAntrag {
   static bool ShowXML(const std::string& dokArt, const std::string& fileName);
   static void SplitStrHnr(const std::string& line, std::string& strasse, std::string& hnr, std::string& zusatz);
 
-  // ---- transport ----
+  // ---- transport (EplanAntragSenden.cpp) ----
+  // Signs and sends a stored application (file name "EEBZ0_<number>.xml",
+  // with or without folder) to m_sIK; kind "MIT" for a notification.
+  bool SendAntragwithKim(compat::HWND parent, const std::string& patNr, const std::string& planNr,
+                         const std::string& file, const std::string& kind);
+  bool ResendAntragwithKim(compat::HWND parent, const std::string& file, const std::string& ik,
+                           const std::string& signerPid, const std::string& art);
+  bool OnlySignAntrag(compat::HWND parent, const std::string& patNr, const std::string& planNr,
+                      const std::string& file, const std::string& kind);
+  // The signed container is stored as store path + name + ".p7s"; its name in `signedFile`.
+  bool SignAntragFile(compat::HWND parent, const std::string& patNr, const std::string& planNr,
+                      const std::string& file, const std::string& kind, std::string& signedFile, bool progress);
+  // 1 sent, 2 cancelled, -1 failed, -2 no receiving address, -99 no service code
+  // (-3 when the KIM address is unknown: nothing was handed to the module).
+  int KimTransport(void* progress, const std::string& patNr, const std::string& dokArt, const std::string& ik,
+                   const std::string& fileName, const std::string& signedFile);
+  // The KIM service code of the document code at the dotted version; 0 when none.
+  static int GetServiceCode(const std::string& dottedVersion, const std::string& dokArt);
   // Registry HKLM Software\Kelto\Mox "MoxKimSim" > 0.
   static bool IsKIMSimulationActive();
+  // The signer id of the dentist (LebId) for the telematics module: the
+  // person id of the dentist record; empty when none.
+  static std::string GetPid4Kim(const std::string& lebId);
+  // The dentists that can sign: (person id, dentist number) of each active one.
+  static std::vector<std::pair<std::string, std::string>> DoGetSigPid();
+
+  // ---- received documents (EplanAntragAntwort.cpp, EplanAntragEmpfang.cpp) ----
+  // 0, or 7 not XML, 8 root not "Nutzdaten", 9 no "Antwort", 12 empty, missing or too large.
+  int ReadEBZAntwort(const std::string& file, CEBZAntwort& antwort);
+  // 0, or 11 not XML, 10 wrong root, 9 no "Fehlernachricht", 12 empty, missing or too large.
+  int ReadEBZFehler(const std::string& file, CEBZFehler& fehler);
+  void EBZDisplayFehler(const std::string& file);
+  // To the treatment-entry window (message 1099) when it shows the patient,
+  // else as comment lines into the treatment record.
+  void Kommentieren(const std::string& patNr, const std::string& planNr, const std::string& lebId,
+                    const std::string& comment);
+  // Stores a received document as target + "_" + date + time + ".xml" and
+  // records it in the plan's history; kind 1 answer, 2 error. The stored name, empty on failure.
+  static std::string StoreReceivedXML(const std::string& target, const std::string& patNr, const std::string& planNr,
+                                      const std::string& text, int kind);
+  // "genehmigt (75%)", "fehlende Versicherung", "abgelehnt" for indicator and subsidy code.
+  static std::string AntwortText(const std::string& kennzeichen, const std::string& zuschuss);
   // The practice's KIM address from the telematics module; "XXX" when none
   // (implemented with the document).
   static std::string GetKimMailAdr();

@@ -5,14 +5,15 @@
      Adresse=praxis@example.kim.telematik
 
    An empty or missing address answers nothing (the caller then knows no
-   address). Signing and sending are not part of this stand-in. */
+   address). Signing is in MoxEgkSign.cpp, KIM sending and receiving in
+   MoxEgkKim.cpp. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
 
-#define MOXEGK_EXPORT __attribute__((visibility("default")))
+#include "MoxEgkSettings.h"
 
 static void Trim(char* text) {
   size_t n = strlen(text);
@@ -23,17 +24,22 @@ static void Trim(char* text) {
   memmove(text, text + start, strlen(text + start) + 1);
 }
 
-/* The value of key in section of the settings file beside this library. */
 static const int g_anchor = 0;
 
-static int ReadSetting(const char* section, const char* key, char* value, size_t size) {
+int MoxEgkPluginDir(char* dir, size_t size) {
   Dl_info info;
   if (!dladdr(&g_anchor, &info) || !info.dli_fname) return 0;
-  char path[4096];
-  snprintf(path, sizeof path, "%s", info.dli_fname);
-  char* slash = strrchr(path, '/');
+  snprintf(dir, size, "%s", info.dli_fname);
+  char* slash = strrchr(dir, '/');
   if (!slash) return 0;
-  snprintf(slash + 1, sizeof path - (size_t)(slash + 1 - path), "moxegk.ini");
+  *slash = '\0';
+  return 1;
+}
+
+int MoxEgkReadSetting(const char* section, const char* key, char* value, size_t size) {
+  char path[4096];
+  if (!MoxEgkPluginDir(path, sizeof path - 16)) return 0;
+  strcat(path, "/moxegk.ini");
   FILE* file = fopen(path, "rb");
   if (!file) return 0;
   char line[1024];
@@ -67,7 +73,7 @@ MOXEGK_EXPORT int MoxGetKIMMailAddressEBZEAU(const char* clientId, int kind, cha
   (void)clientId;
   (void)kind;
   char address[1024] = "";
-  if (!ReadSetting("KIM", "Adresse", address, sizeof address)) address[0] = '\0';
+  if (!MoxEgkReadSetting("KIM", "Adresse", address, sizeof address)) address[0] = '\0';
   const int length = (int)strlen(address);
   if (buffer && size > length) memcpy(buffer, address, (size_t)length + 1);
   return length;

@@ -1,4 +1,6 @@
-/* MoxZePlan: the plan module's findings for the patient advisor.
+/* MoxZePlan: the plan module's findings for the patient advisor, and its
+ * opening after a received EBZ document (MoxZePlanEBZ, recorded in the
+ * root's planmodules.log).
  *
  *   int MakeOvBefund(const char* patNr, const char* text, char* befund, int size)
  *
@@ -8,6 +10,8 @@
  * nothing is given. Returns 1 and fills `befund` (32 characters and a NUL,
  * so `size` must be at least 33); 0 for anything it cannot read. */
 #include <string.h>
+
+#include "../planmodules/PlanModuleLog.h"
 
 #if defined(__GNUC__)
 #define EXPORT __attribute__((visibility("default")))
@@ -41,4 +45,8 @@ EXPORT int MakeOvBefund(const char* patNr, const char* text, char* befund, int s
     p += 3;
   }
   return 1;
+}
+
+EXPORT void MoxZePlanEBZ(const char* patNr, const char* planNr) {
+  PlanModuleLog("moxzeplan", "MoxZePlanEBZ", patNr, planNr);
 }

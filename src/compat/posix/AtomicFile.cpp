@@ -79,9 +79,10 @@ support::Result<std::string> ReadWholeFile(const std::filesystem::path& path, st
   return out;
 }
 
-support::Status WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes, SyncToDisk sync) {
+support::Status WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes, SyncToDisk sync,
+                                FileAccess access) {
   AtomicFileWriter writer;
-  if (auto st = writer.Open(target); !st) return st;
+  if (auto st = writer.Open(target, access); !st) return st;
   if (auto st = writer.Write(bytes); !st) return st;
   return writer.Commit(sync);
 }
@@ -94,7 +95,7 @@ support::Status AtomicFileWriter::Failed(support::Error error) {
   return m_error;
 }
 
-support::Status AtomicFileWriter::Open(const std::filesystem::path& target) {
+support::Status AtomicFileWriter::Open(const std::filesystem::path& target, FileAccess access) {
   static std::atomic<unsigned> counter{0};
   Discard();
   m_failed = false;
@@ -108,11 +109,15 @@ support::Status AtomicFileWriter::Open(const std::filesystem::path& target) {
   }
   m_tmp = m_target;
   m_tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  m_fd = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const bool ownerOnly = access == FileAccess::OwnerOnly;
+  m_fd = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0666);
   if (m_fd < 0) return Failed(IoError("cannot create", m_tmp, errno));
   // The new file keeps the permissions of the one it replaces.
   struct stat old {};
-  if (::stat(m_target.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
+  if (ownerOnly)
+    ::fchmod(m_fd, 0600);
+  else if (::stat(m_target.c_str(), &old) == 0)
+    ::fchmod(m_fd, old.st_mode & 07777);
   return {};
 }
 

@@ -25,11 +25,15 @@ constexpr std::uintmax_t kNoSizeLimit = UINTMAX_MAX;
 support::Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes = kNoSizeLimit);
 
 enum class SyncToDisk { Yes, No };
+// Keep: a new file gets 0666 less the umask, a replaced one keeps its
+// permissions. OwnerOnly: the file is readable and writable by its owner
+// only (0600) from its first byte on, also when it replaces another (keys).
+enum class FileAccess { Keep, OwnerOnly };
 
 // With SyncToDisk::No the bytes are not flushed before the rename: readers
 // still never see a mix, but a crash may leave the old content.
 support::Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
-                                SyncToDisk sync = SyncToDisk::Yes);
+                                SyncToDisk sync = SyncToDisk::Yes, FileAccess access = FileAccess::Keep);
 
 // Appends `bytes` to the file, creating it when missing (not flushed to disk).
 support::Status AppendToFile(const std::filesystem::path& path, std::string_view bytes);
@@ -47,7 +51,7 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  support::Status Open(const std::filesystem::path& target);
+  support::Status Open(const std::filesystem::path& target, FileAccess access = FileAccess::Keep);
   support::Status Write(std::string_view bytes);
   support::Status Commit(SyncToDisk sync = SyncToDisk::Yes);
   // Drops the temporary; the target keeps its old content.

@@ -13,7 +13,10 @@ const KtTable& CZBeh::Description() {
       KT_LONG(CZBeh, Anzahl, 0),
       KT_TEXT(CZBeh, LebId, 0),
       KT_TEXT(CZBeh, Text, 0),
-      KT_BETRAG(CZBeh, Betrag, 0)};
+      KT_BETRAG(CZBeh, Betrag, 0),
+      KT_TEXT(CZBeh, Art, 0),
+      KT_TEXT(CZBeh, PlanNr, 0),
+      KT_TEXT(CZBeh, Benutzer, 0)};
     t.keys = {{"PatNr", "Datum", "LfdNr"}, {"LebId", "Datum"}};
     return t;
   }();

@@ -5,7 +5,9 @@
 
 #include "host/records/KtRSet.h"
 
-// Treatment entry: date, tooth, fee code, count, practitioner, amount.
+// Treatment entry: date, tooth, fee code, count, practitioner, amount; the
+// line's kind (empty for a fee entry, "k" for a comment line), the plan it
+// belongs to and the user who wrote it.
 class CZBeh : public CKtRSet {
  public:
   explicit CZBeh(CKtDatabase& db = dbDatabase);
@@ -19,6 +21,9 @@ class CZBeh : public CKtRSet {
   std::string m_LebId;
   std::string m_Text;
   CDBetrag m_Betrag;
+  std::string m_Art;
+  std::string m_PlanNr;
+  std::string m_Benutzer;
 
   static const KtTable& Description();
 };

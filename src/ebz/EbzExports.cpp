@@ -1,0 +1,127 @@
+// The exports the telematics module calls (delivery, error, answer) and the
+// host's plan modules opened after a received document.
+#include "moxfremd/EbzExports.h"
+
+#include <algorithm>
+
+#include "compat/Library.h"
+#include "host/KtText.h"
+#include "host/MsgBox.h"
+#include "host/Paths.h"
+#include "host/Trace.h"
+#include "host/dbfiles/DBFiles.h"
+#include "moxfremd/EplanAntrag.h"
+#include "support/CodePage.h"
+
+using namespace support::literals;
+
+namespace {
+
+constexpr const char* kTrace = "EBZ";
+
+// 30 letters and digits, as every application number is; anything else
+// comes from a broken message and is not used for file names or look-ups.
+bool IsAntragsnummer(const std::string& antrag) {
+  return antrag.size() == 30 && std::all_of(antrag.begin(), antrag.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+         });
+}
+
+void OpenPlanModule(const std::string& dokArt, const std::string& patNr, const std::string& planNr) {
+  struct Row {
+    const char* codes;
+    const char* library;
+    const char* entry;
+  };
+  static const Row kRows[] = {{"ZE", "moxzeplan", "MoxZePlanEBZ"},
+                              {"KF", "moxkfoplan", "MoxStartKFOPlan2"},
+                              {"KG|KB", "MoxKbr", "MoxStartKbrPlanWithNr"},
+                              {"PA|UP|PM", "MoxPaPlan", "MoxPaPlan"}};
+  for (const Row& row : kRows) {
+    if (dokArt.size() != 2 || std::string(row.codes).find(dokArt) == std::string::npos) continue;
+    compat::CLoadedLibrary module(row.library);
+    if (!module.IsLoaded()) {
+      HaltE(kMsgStdCaption, std::string("LoadLibrary fehlgeschlagen!\n") + row.library);
+      return;
+    }
+    if (auto entry = module.Proc<void(const char*, const char*)>(row.entry))
+      entry(Trim(patNr).c_str(), Trim(planNr).c_str());
+    else
+      HaltI("Hinweis", "Programm in Vorbereitung!");
+    return;
+  }
+}
+
+// Stores the document under store path + prefix + number and opens the plan.
+std::string StoreAndOpen(const std::string& antrag, const std::string& text, int kind) {
+  const auto [pat, plan] = CEplanAntrag::GetPlanKeyFromAntrag(antrag);
+  const std::string target = CEplanAntrag::MakeEBZFileName(antrag, (kind == 1 ? "EEBZ1_" : "EEBZ2_") + antrag);
+  if (target.empty() || CEplanAntrag::StoreReceivedXML(target, pat, plan, text, kind).empty()) return {};
+  OpenPlanModule(CEplanAntrag::GetDokArtFromAntrag(antrag), pat, plan);
+  return Trim(pat);
+}
+
+std::string Arg(const char* text) { return text ? text : ""; }
+
+// An error message of the transport without application number: the
+// number named by its document, else empty after showing it.
+std::string FatalError(const std::string& text, bool withDocument) {
+  if (!withDocument) {
+    HaltE("EBZ-Fehler", "Signier/Übermittlungs-Fehler"_ansi);
+    return {};
+  }
+  const std::string path = GetMoxTempPath() + "EBZ_FatalError.xml";
+  if (!SaveTextFileDB(path, text)) {
+    HaltE("EBZ - Fehler", "Speichern der Fehlernachricht gescheitert: " + path);
+    return {};
+  }
+  CEplanAntrag record;
+  CEBZFehler fehler;
+  const bool read = record.ReadEBZFehler(path, fehler) == 0;
+  if (read && IsAntragsnummer(fehler.m_sAntragsnummer)) {
+    DeleteFileDB(path);
+    return fehler.m_sAntragsnummer;
+  }
+  if (read) record.EBZDisplayFehler(path);
+  DeleteFileDB(path);
+  return {};
+}
+
+}  // namespace
+
+bool EBZVersandErfolgt(const char* antragArg, bool quiet) {
+  const std::string antrag = Arg(antragArg);
+  if (!IsAntragsnummer(antrag)) {
+    MOX_TRACE(1, kTrace, "EBZVersandErfolgt: not an application number: %s", antrag.c_str());
+    return false;
+  }
+  const auto [pat, plan] = CEplanAntrag::GetPlanKeyFromAntrag(antrag);
+  if (Trim(plan) != "999") CEplanAntrag::SetPlanMarker(pat, plan, 3, antrag, CEplanAntrag::IsMitteilungsNummer(antrag));
+  if (!quiet) HaltI("KIM", "Zustellung erfolgt, Patient: " + Trim(pat) + " PlanNr: " + Trim(plan));
+  return true;
+}
+
+std::string EBZVersandFehler(const char*, const char* antragArg, const char* document, bool withDocument) {
+  std::string antrag = Arg(antragArg);
+  const std::string text = Arg(document);
+  if (antrag.size() >= 10 && antrag.compare(7, 3, "FEH") == 0) antrag = FatalError(text, withDocument);
+  if (!IsAntragsnummer(antrag)) {
+    MOX_TRACE(1, kTrace, "EBZVersandFehler: no application number: %s", antrag.c_str());
+    return {};
+  }
+  const auto [pat, plan] = CEplanAntrag::GetPlanKeyFromAntrag(antrag);
+  if (!withDocument) {
+    HaltE("KIM Fehlermeldung", "Patient: " + Trim(pat) + " PlanNr : " + Trim(plan));
+    return Trim(pat);
+  }
+  return StoreAndOpen(antrag, text, 2);
+}
+
+std::string EBZAntwortErhalten(const char*, const char* antragArg, const char* document) {
+  const std::string antrag = Arg(antragArg);
+  if (!IsAntragsnummer(antrag)) {
+    MOX_TRACE(1, kTrace, "EBZAntwortErhalten: not an application number: %s", antrag.c_str());
+    return {};
+  }
+  return StoreAndOpen(antrag, Arg(document), 1);
+}
