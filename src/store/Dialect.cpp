@@ -29,6 +29,20 @@ std::string BytePrefixCondition(Dialect dialect, std::string_view column) {
   return "substr(" + c + ", 1, ?) = ?";
 }
 
+std::string_view TablesSql(Dialect dialect) {
+  if (dialect == Dialect::Sqlite)
+    return "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name";
+  return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+         "AND table_type = 'BASE TABLE' ORDER BY table_name";
+}
+
+std::string RowIdsFollowSql(Dialect dialect, std::string_view table) {
+  if (dialect == Dialect::Sqlite) return {};
+  return "SELECT setval(pg_get_serial_sequence(?, 'id'), coalesce(max(id), 0) + 1, false) FROM " + std::string(table);
+}
+
+bool ReadsShareASnapshot(Dialect dialect) { return dialect == Dialect::Sqlite; }
+
 std::string NumberedMarks(std::string_view sql, int& count) {
   std::string out;
   out.reserve(sql.size() + 16);
