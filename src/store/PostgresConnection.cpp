@@ -9,6 +9,7 @@
 // leaves the transaction usable, as in SQLite.
 #include <postgresql/libpq-fe.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -23,8 +24,6 @@ using support::Errc;
 
 // Any number: names the practice's write lock among advisory locks.
 constexpr std::int64_t kWriteLockKey = 0x6d6f78667265;  // "moxfre"
-
-class PgStatement;
 
 bool FirstWordReads(std::string_view sql) {
   size_t b = sql.find_first_not_of(" \t\r\n(");
@@ -44,7 +43,11 @@ class PgStatement final : public Statement {
 
   ~PgStatement() override {
     Discard();
-    if (m_generation == m_session->generation && m_session->Ready()) (void)m_session->Simple("DEALLOCATE " + m_name, "deallocate");
+    // The server forgets the statement with its session; a live one is told.
+    PgSession& s = *m_session;
+    if (m_generation != s.generation || !s.conn || PQstatus(s.conn) != CONNECTION_OK) return;
+    if (s.active && s.drainActive) s.drainActive();
+    (void)s.Simple("DEALLOCATE " + m_name, "deallocate");
   }
 
   support::Status Bind(int index, const Value& value) override {
@@ -211,7 +214,7 @@ class PgStatement final : public Statement {
   void Ended(PgResult r) {
     ExecStatusType s = PQresultStatus(r.get());
     if (s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK) {
-      m_session->changes = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
+      if (m_writes) m_session->changes = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
       if (m_columns == 0) m_columns = PQnfields(r.get());
     } else if (!m_error) {
       m_error = m_session->Failure(r.get(), "step");
