@@ -28,7 +28,7 @@ constexpr int kPatients = 100000;
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 struct Cluster {
-  fs::path state = fs::temp_directory_path() / ("moxbench-pg-" + std::to_string(::getpid()));
+  fs::path state = fs::temp_directory_path() / ("moxbench-pgcluster-" + std::to_string(::getpid()));
   std::string url;
   Cluster() {
     if (std::system((std::string(MOX_PG_CLUSTER) + " start " + Quote(state.string()) + " >/dev/null").c_str()) != 0) std::abort();
