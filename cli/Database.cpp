@@ -1,7 +1,5 @@
 #include "Command.h"
 
-#include <filesystem>
-
 #include "store/PracticeStore.h"
 #include "host/records/KtDatabase.h"
 
@@ -14,8 +12,7 @@ bool OpenPracticeDatabase(const std::string& command) {
 }
 
 bool OpenPracticeDatabaseIfPresent(const std::string& command) {
-  std::error_code ec;
-  if (!std::filesystem::exists(store::PracticeDatabasePath(), ec)) return true;
+  if (!store::PracticeDatabasePresent()) return true;
   return OpenPracticeDatabase(command);
 }
 

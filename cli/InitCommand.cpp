@@ -1,17 +1,26 @@
-// moxfremd init [--demo]: lays out a fresh workstation root.
+// moxfremd init [--demo] [--database URL]: lays out a fresh workstation root
+// on its own SQLite database (the default) or on a PostgreSQL database that
+// several roots (workstations) share.
 #include <iostream>
 
 #include "Command.h"
 #include "compat/PathMap.h"
 #include "compat/RootSetup.h"
+#include "store/PracticeStore.h"
 
 namespace {
 
+constexpr const char* kUsage = "init [--demo] [--database sqlite|URL]";
+
 int RunInit(const std::vector<std::string>& args) {
   compat::RootSetupOptions options;
-  for (const auto& a : args) {
-    if (a == "--demo") options.demo = true;
-    else return cli::UsageError("init: unknown argument '" + a + "' (usage: init [--demo])");
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--demo") options.demo = true;
+    else if (args[i] == "--database" && i + 1 < args.size()) options.database = args[++i];
+    else return cli::UsageError("init: unknown argument '" + args[i] + "' (usage: " + kUsage + ")");
+  }
+  if (!options.database.empty()) {
+    if (auto st = store::CheckDatabaseLocation(options.database); !st) return cli::UsageError("init: " + st.error().message);
   }
   auto st = compat::SetUpRoot(options);
   if (!st) return cli::Failure("init: " + st.error().message);
@@ -21,4 +30,4 @@ int RunInit(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("init", "init [--demo]                      make a workstation root", RunInit);
+MOX_CLI_COMMAND("init", "init [--demo] [--database sqlite|URL]  make a workstation root (URL: PostgreSQL)", RunInit);

@@ -11,6 +11,7 @@ namespace compat {
 
 struct RootSetupOptions {
   bool demo = false;  // also install the demo practice and register the simulators
+  std::string database;  // the practice database: "sqlite" or a PostgreSQL URI (empty: keep the root's)
 };
 
 using RootSetupStep = std::function<support::Status(const RootSetupOptions&)>;

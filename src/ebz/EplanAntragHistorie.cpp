@@ -115,10 +115,12 @@ bool CEplanAntrag::CreateOrUpdateEBZentry(const std::string& patNr, const std::s
     }
     return true;
   }
-  // Another workstation may take the same sequence between reading the
-  // highest and writing: the unique key refuses the second, which tries the
-  // next one.
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  // The write lock keeps other workstations from taking the same sequence
+  // between reading the highest and writing; a writer outside it is refused
+  // by the unique key, and the next one is tried.
+  for (int attempt = 0; attempt < 5 && dbDatabase.Connection(); ++attempt) {
+    store::Transaction tx(*dbDatabase.Connection());
+    if (!tx.Begin()) break;
     char lfd[32];
     std::snprintf(lfd, sizeof lfd, "%*llu", 3, HighestLfdNr(patNr, planNr) + 1);
     rec.ClearAll();
@@ -127,7 +129,7 @@ bool CEplanAntrag::CreateOrUpdateEBZentry(const std::string& patNr, const std::s
     rec.m_LfdNr = lfd;
     ToRecord(line, rec);
     const int st = rec.Write();
-    if (st == kKtOk) {
+    if (st == kKtOk && tx.Commit()) {
       line.m_sLfdNr = lfd;
       return true;
     }

@@ -29,7 +29,8 @@ void Cursor::Release() {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-Cursor::Buffered Cursor::TakeRow() const {
+Cursor::Buffered Cursor::TakeRow() {
+  m_columns = m_statement->ColumnCount();  // a backend may know it only once a row is there
   Buffered row;
   row.reserve(static_cast<size_t>(m_columns));
   for (int i = 0; i < m_columns; ++i) row.emplace_back(m_statement->ColumnText(i));

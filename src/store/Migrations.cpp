@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/Dialect.h"
 #include "support/Clock.h"
 
 namespace store {
@@ -29,7 +30,7 @@ std::vector<Migration> RegisteredMigrations() {
 }
 
 support::Result<int> SchemaVersion(Connection& connection) {
-  auto exists = Query(connection, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
+  auto exists = Query(connection, TableExistsSql(connection.Dialect()), {std::string("schema_version")});
   if (!exists) return exists.error();
   if (ValueInt((*exists)[0][0]) == 0) return 0;
   auto rows = Query(connection, "SELECT coalesce(max(version), 0) FROM schema_version");
@@ -46,7 +47,7 @@ support::Result<int> Migrate(Connection& connection) {
 
   Transaction tx(connection);
   if (auto st = tx.Begin(); !st) return st.error();
-  if (auto st = connection.ExecScript(kVersionTable); !st) return st.error();
+  if (auto st = connection.ExecScript(SchemaScript(connection.Dialect(), kVersionTable)); !st) return st.error();
   auto current = SchemaVersion(connection);
   if (!current) return current.error();
   if (*current > newest)
@@ -54,7 +55,7 @@ support::Result<int> Migrate(Connection& connection) {
                                                               ", newer than this program (" + std::to_string(newest) + ")");
   for (const auto& m : list) {
     if (m.number <= *current) continue;
-    if (auto st = connection.ExecScript(m.sql); !st)
+    if (auto st = connection.ExecScript(SchemaScript(connection.Dialect(), m.sql)); !st)
       return support::MakeError(st.error().code, "migration " + std::to_string(m.number) + " " + m.name + ": " + st.error().message);
     auto ins = Execute(connection, "INSERT INTO schema_version (version, name, applied) VALUES (?, ?, ?)",
                        {static_cast<std::int64_t>(m.number), m.name, support::Now().Text()});

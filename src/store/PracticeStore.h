@@ -1,19 +1,40 @@
-// The practice database of a workstation root: <root>/practice.sqlite.
-// Only store/ and host/ open it.
+// The practice database of a workstation root: <root>/practice.sqlite, or the
+// PostgreSQL database whose URI <root>/practice.url names (several
+// workstations on one practice database). Only store/ and host/ open it.
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "store/Sql.h"
 
 namespace store {
 
+// The location word of the SQLite database in the root.
+inline constexpr const char* kSqliteLocation = "sqlite";
+
 // <root>/practice.sqlite of the current services bundle.
 std::filesystem::path PracticeDatabasePath();
+// <root>/practice.url: the PostgreSQL URI, when the root uses one.
+std::filesystem::path PracticeUrlPath();
 
-// ReadWrite creates the file when missing and migrates it to the newest
-// schema; ReadOnly opens an existing database as it is. `writerWait`: see
-// OpenSqlite.
+// "sqlite" or a PostgreSQL connection URI ("postgresql://..." or
+// "postgres://..."). A URI that holds a password is refused: passwords come
+// from ~/.pgpass, PGPASSFILE or a service file, never from the root.
+support::Status CheckDatabaseLocation(const std::string& location);
+// The current root's location: the URI of practice.url, else "sqlite".
+std::string PracticeDatabaseLocation();
+// Makes the root use `location` (checked as above); "sqlite" removes practice.url.
+support::Status SetPracticeDatabaseLocation(const std::string& location);
+// Whether the root has a practice database (the SQLite file, or a URI).
+bool PracticeDatabasePresent();
+
+// Opens a database by location ("sqlite": the current root's file).
+// ReadWrite creates (SQLite) and migrates it to the newest schema; ReadOnly
+// opens it as it is. `writerWait`: see OpenSqlite / OpenPostgres.
+support::Result<std::unique_ptr<Connection>> OpenDatabase(const std::string& location, OpenMode mode,
+                                                          std::chrono::milliseconds writerWait = kDefaultWriterWait);
+// OpenDatabase of the current root's location.
 support::Result<std::unique_ptr<Connection>> OpenPracticeStore(OpenMode mode,
                                                                std::chrono::milliseconds writerWait = kDefaultWriterWait);
 

@@ -1,7 +1,9 @@
 // The one narrow SQL interface of the practice store. Everything above it
-// (migrations, record sets) speaks only this, so a second backend (PostgreSQL
-// for practices with several workstations) can join SQLite later.
-// Values are always bound, never pasted into statement text.
+// (migrations, record sets) speaks only this; two backends stand behind it:
+// SQLite (one workstation) and PostgreSQL (several workstations on one
+// practice database). Statements are written with `?` marks in the SQL both
+// understand; what differs lives in store/Dialect.h. Values are always bound,
+// never pasted into statement text.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -58,14 +60,17 @@ class Statement {
 
 class Cursor;
 
+enum class Dialect { Sqlite, Postgres };
+
 // Error codes a backend reports (support::Errc):
 //   Conflict      a unique key or other constraint refused the change
 //   Busy          another connection kept the write lock beyond the writer wait
 //   AccessDenied  a write on a read-only connection
-//   Io / Internal anything else
+//   Io / Internal anything else (PostgreSQL: also a lost connection)
 class Connection {
  public:
   virtual ~Connection() = default;
+  virtual store::Dialect Dialect() const = 0;
   virtual support::Result<std::unique_ptr<Statement>> Prepare(std::string_view sql) = 0;
   // Runs a script of several statements without values (schema migrations).
   virtual support::Status ExecScript(std::string_view sql) = 0;
@@ -148,7 +153,7 @@ class Cursor {
   // Drops the statement and leaves the connection's list.
   void Release();
   using Buffered = std::vector<std::string>;
-  Buffered TakeRow() const;
+  Buffered TakeRow();
 
   Connection* m_connection = nullptr;
   std::unique_ptr<Statement> m_statement;  // null once finished, detached or ended
@@ -193,5 +198,15 @@ inline constexpr std::chrono::milliseconds kDefaultWriterWait{10000};
 // and the wait. ReadOnly fails when the file is missing.
 support::Result<std::unique_ptr<Connection>> OpenSqlite(const std::filesystem::path& file, OpenMode mode,
                                                         std::chrono::milliseconds writerWait = kDefaultWriterWait);
+
+// Opens a PostgreSQL database by its connection URI or key=value string
+// (libpq: passwords from ~/.pgpass, PGPASSFILE or a service file). Text goes
+// both ways as CP1252 (client_encoding WIN1252). ReadOnly refuses every
+// change on the server. The outermost Begin of a read-write connection takes
+// the database's write lock (a transaction-level advisory lock), so writers
+// of several workstations take turns as SQLite's writers do; waiting longer
+// than `writerWait` for it (or for a row) fails with Busy.
+support::Result<std::unique_ptr<Connection>> OpenPostgres(const std::string& uri, OpenMode mode,
+                                                          std::chrono::milliseconds writerWait = kDefaultWriterWait);
 
 }  // namespace store

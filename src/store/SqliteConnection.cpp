@@ -131,6 +131,7 @@ class SqliteConnection final : public Connection {
     sqlite3_close_v2(m_db);
   }
 
+  store::Dialect Dialect() const override { return store::Dialect::Sqlite; }
   void Changing() { BeforeChange(); }
   std::chrono::milliseconds Wait() const { return m_writerWait; }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "store/Sql.h"
-#include "testkit/TestRoot.h"
+#include "store/PracticeStore.h"
+#include "testkit/PracticeDb.h"
 
 namespace {
 
@@ -12,13 +12,15 @@ class Cursors : public testkit::TestRoot {
  protected:
   void SetUp() override {
     TestRoot::SetUp();
+    m_location = testkit::FreshDatabaseLocation();
     m_db = Open();
     ASSERT_TRUE(m_db->ExecScript("CREATE TABLE t (k INTEGER, v TEXT); CREATE INDEX t_k ON t (k);"
                                  "INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd'), (5, 'e');")
                     .ok());
   }
   std::unique_ptr<store::Connection> Open() {
-    auto c = store::OpenSqlite(Root() / "c.sqlite", store::OpenMode::ReadWrite);
+    auto c = testkit::OnPostgres() ? store::OpenPostgres(m_location, store::OpenMode::ReadWrite)
+                                   : store::OpenSqlite(Root() / "c.sqlite", store::OpenMode::ReadWrite);
     EXPECT_TRUE(c.ok()) << c.error().message;
     return c.ok() ? std::move(*c) : nullptr;
   }
@@ -33,6 +35,7 @@ class Cursors : public testkit::TestRoot {
     for (auto more = c.Next(); more.ok() && *more; more = c.Next()) out.push_back(std::string(c.Text(0)) + "=" + std::string(c.Text(1)));
     return out;
   }
+  std::string m_location;
   std::unique_ptr<store::Connection> m_db;
 };
 

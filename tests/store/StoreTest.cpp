@@ -180,19 +180,29 @@ TEST_F(Store, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 TEST_F(Store, AWriterKeptWaitingPastItsWaitIsToldWhichDatabaseIsBusy) {
+  auto other = store::OpenPracticeStore(store::OpenMode::ReadWrite, std::chrono::milliseconds(200));
+  ASSERT_TRUE(other.ok()) << other.error().message;
   // dbDatabase holds the write lock, as an import does for its whole run.
   store::Transaction held(*dbDatabase.Connection());
   ASSERT_TRUE(held.Begin().ok());
-  auto other = store::OpenSqlite(store::PracticeDatabasePath(), store::OpenMode::ReadWrite, std::chrono::milliseconds(200));
-  ASSERT_TRUE(other.ok()) << other.error().message;
-  const std::string busy = store::PracticeDatabasePath().string() + " is busy";
-  // A single change (one statement) and a transaction both give up after the wait.
-  auto insert = store::Execute(**other, "INSERT INTO parpool (Gruppe, Kuerzel, Wert) VALUES ('  1', 'late', '')");
-  ASSERT_FALSE(insert.ok());
+  std::vector<support::Error> refused;
+  std::string busy = store::PracticeDatabasePath().string() + " is busy";
+  if (testkit::OnPostgres()) {
+    auto name = store::Query(**other, "SELECT current_database()");
+    ASSERT_TRUE(name.ok());
+    busy = "database " + store::ValueText((*name)[0][0]) + " on ";
+  } else {
+    // SQLite locks the whole file for a single change too; PostgreSQL only
+    // the rows it changes.
+    auto insert = store::Execute(**other, "INSERT INTO parpool (Gruppe, Kuerzel, Wert) VALUES ('  1', 'late', '')");
+    ASSERT_FALSE(insert.ok());
+    refused.push_back(insert.error());
+  }
   store::Transaction tx(**other);
   auto begun = tx.Begin();
   ASSERT_FALSE(begun.ok());
-  for (const support::Error& e : {insert.error(), begun.error()}) {
+  refused.push_back(begun.error());
+  for (const support::Error& e : refused) {
     EXPECT_EQ(e.code, support::Errc::Busy);
     EXPECT_NE(e.message.find(busy), std::string::npos) << e.message;
     EXPECT_NE(e.message.find("wait of 200 ms"), std::string::npos) << e.message;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/Workstation.h"
+#include "host/records/Workstations.h"
 #include "host/records/ZPraxis.h"
 #include "store/PracticeStore.h"
 
@@ -103,7 +104,9 @@ support::Status OpenPracticeDatabase(const PracticeDatabaseOptions& options) {
 
 support::Status EnsurePracticeDatabase() {
   if (dbDatabase.IsOpen() && dbDatabaseRO.IsOpen()) return {};
-  return OpenPracticeDatabase();
+  PracticeDatabaseOptions options;
+  options.workstation = WorkstationNumber();
+  return OpenPracticeDatabase(options);
 }
 
 void ClosePracticeDatabase() {

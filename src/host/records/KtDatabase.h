@@ -63,12 +63,13 @@ struct PracticeDatabaseOptions {
   int instance = 1;     // 0..9
 };
 
-// Opens dbDatabase and dbDatabaseRO on <root>/practice.sqlite (creating and
+// Opens dbDatabase and dbDatabaseRO on the root's practice database (creating and
 // migrating it) and loads the working context. A database without system
 // record gives an empty context, not an error.
 support::Status OpenPracticeDatabase(const PracticeDatabaseOptions& options = {});
 // Opens the practice database unless the host has it open already (hosts
-// such as the CLI open it only when a call needs the records).
+// such as the CLI open it only when a call needs the records), as the
+// root's workstation number (host/records/Workstations.h).
 support::Status EnsurePracticeDatabase();
 // Re-reads the context values from the records (after the system or
 // practice record changed).

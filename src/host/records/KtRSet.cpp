@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/Dialect.h"
+
 const KtField* KtTable::Find(std::string_view name) const {
   for (const auto& f : fields)
     if (name == f.name) return &f;
@@ -214,6 +216,11 @@ long CKtRSet::AnzHits() const {
   if (m_hits) return *m_hits;
   store::Connection* c = m_db->Connection();
   if (!c) return -1;
+  if (!store::ReadsShareASnapshot(c->Dialect())) {
+    // A count query would see later changes: the walk's own rows are the count.
+    if (!m_cursor->Detach()) return -1;
+    return static_cast<long>(m_cursor->KnownCount().value_or(-1));
+  }
   auto rows = store::Query(*c, m_countSql, m_countArgs);
   if (!rows || rows->empty()) return -1;
   m_hits = static_cast<long>(store::ValueInt((*rows)[0][0]));

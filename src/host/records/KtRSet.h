@@ -125,7 +125,9 @@ class CKtRSet {
   int Next();
   // Number of hits of the last read, exact. A forward-only set that has not
   // reached its end counts them in the database on the first call (same
-  // condition, same snapshot as its walk). -1 when that count fails.
+  // condition, same snapshot as its walk; on PostgreSQL, where a query sees
+  // later changes, it takes in the walk's remaining hits instead). -1 when
+  // that count fails.
   long AnzHits() const;
 
   // Inserts the record (user: who stored it). kKtDuplicate when the first

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "store/Dialect.h"
+
 const KtTable& CZParPool::Description() {
   static const KtTable table = [] {
     KtTable t;
@@ -53,8 +55,9 @@ bool CZParPool::DeleteParam(int group, const std::string& key) {
 
 int CZParPool::GetByTeilKuerzel(const std::string& part) {
   ClearAll();
-  // Compared as bytes: the keys are CP1252, not the UTF-8 SQLite counts in.
-  return Select("substr(CAST(m.Kuerzel AS BLOB), 1, ?) = CAST(? AS BLOB)", {static_cast<std::int64_t>(part.size()), part}, 2, false);
+  store::Connection* c = Database().Connection();
+  if (!c) return kKtInvalid;
+  return Select(store::BytePrefixCondition(c->Dialect(), "m.Kuerzel"), {static_cast<std::int64_t>(part.size()), part}, 2, false);
 }
 
 const KtTable& CZProgPool::Description() {

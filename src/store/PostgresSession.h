@@ -1,0 +1,57 @@
+// The libpq connection under store's PostgreSQL backend, shared by the
+// connection and its statements (a statement outliving its connection finds
+// it closed). Internal to src/store/.
+#pragma once
+#include <postgresql/libpq-fe.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/Result.h"
+
+namespace store {
+
+struct PgResultFree {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultFree>;
+
+struct PgSession {
+  PGconn* conn = nullptr;
+  bool readOnly = false;
+  std::chrono::milliseconds writerWait{};
+  std::string label;               // "database NAME on HOST:PORT" for messages
+  std::uint64_t generation = 1;    // raised when a lost connection is made again
+  std::uint64_t statements = 0;    // statement names handed out
+  int depth = 0;                   // transaction levels
+  std::int64_t changes = 0;        // rows of the last INSERT/UPDATE/DELETE
+  const void* active = nullptr;    // the statement whose results are pending
+  std::function<void()> drainActive;
+  std::function<void()> beforeChange = [] {};
+
+  ~PgSession() { Close(); }
+  static support::Result<std::shared_ptr<PgSession>> Connect(const std::string& uri, bool readOnly,
+                                                             std::chrono::milliseconds writerWait);
+  // Lets the pending statement take in its rows; outside a transaction a
+  // lost connection is made again (its statements prepare anew). Fails when
+  // the connection is closed, or lost inside a transaction.
+  support::Status Ready();
+  // A statement text without values (schema scripts, transaction control).
+  support::Status Simple(const std::string& sql, std::string_view what);
+  // A statement with bound values, no rows wanted.
+  support::Status Params(const char* sql, const std::vector<std::string>& values, std::string_view what);
+  support::Status PrepareNamed(const std::string& name, const std::string& sql, int params);
+  // The failure of `result` (or of the connection, when null) as a store error.
+  support::Error Failure(const PGresult* result, std::string_view what) const;
+  support::Error Lost(std::string_view what) const;
+  void Close();
+
+ private:
+  support::Status Setup();
+};
+
+}  // namespace store
