@@ -247,11 +247,11 @@ std::string SaveBook(Book& book) {
   return {};
 }
 
-void DieAtMember(const std::string& spec) {
-  const auto colon = spec.find(':');
+void DieAtMember(const std::string& setting) {
+  const auto colon = setting.find(':');
   if (colon == std::string::npos) return;
-  g_dieMember = spec.substr(0, colon);
-  g_dieCount = std::atoi(spec.c_str() + colon + 1);
+  g_dieMember = setting.substr(0, colon);
+  g_dieCount = std::atoi(setting.c_str() + colon + 1);
 }
 
 }  // namespace sheet

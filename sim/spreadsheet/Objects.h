@@ -33,6 +33,6 @@ std::string SaveBook(Book& book);
 
 // Set by MOXSHEET_DIE_AT=MEMBER:N: the program ends abruptly at the Nth call
 // of that member (for the tests of a program that dies mid-export).
-void DieAtMember(const std::string& spec);
+void DieAtMember(const std::string& setting);
 
 }  // namespace sheet

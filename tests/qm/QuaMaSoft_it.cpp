@@ -41,7 +41,11 @@ TEST_F(QuaMaSoft, ServerThatAnswersIsOpenedWithoutStartingIt) {
   EXPECT_TRUE(m_launcher->starts.empty());
   ASSERT_EQ(m_shell->calls.size(), 1u);
   EXPECT_EQ(m_shell->calls[0].file, "http://" + Host() + "/index.php");
-  EXPECT_NE(testkit::ReadFileBytes(m_sim->LogFile()).find("HEAD / 200\n"), std::string::npos);
+  // The simulator logs a request after answering it.
+  std::string log;
+  for (int i = 0; i < 100 && (log = testkit::ReadFileBytes(m_sim->LogFile())).find("HEAD / 200\n") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(log.find("HEAD / 200\n"), std::string::npos) << log;
   EXPECT_TRUE(m_host->Lines().empty());
 }
 
