@@ -4,6 +4,12 @@
 #pragma once
 #include <string>
 
+// Unmangled names as the module looks them up, returning the host's string
+// by value as the suite's exports do; both sides are C++.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" {
 
 // Delivery notice: the plan's status becomes "delivered" (not for plan
@@ -21,3 +27,6 @@ std::string EBZVersandFehler(const char* reserved, const char* antrag, const cha
 // application number. `reserved` is not read.
 std::string EBZAntwortErhalten(const char* reserved, const char* antrag, const char* document);
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
