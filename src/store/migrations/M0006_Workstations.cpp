@@ -2,7 +2,7 @@
 // number of its own: several roots may share one PostgreSQL database.
 #include "store/Migrations.h"
 
-MOX_STORE_MIGRATION(4, "workstations", R"SQL(
+MOX_STORE_MIGRATION(6, "workstations", R"SQL(
 CREATE TABLE workstation (
   id INTEGER PRIMARY KEY,
   Nummer INTEGER NOT NULL UNIQUE,
