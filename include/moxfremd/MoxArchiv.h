@@ -22,6 +22,8 @@
 #include "moxfremd/XMLArchivIntegrationFile.h"
 
 class CZPat;
+class CZVDesc;
+class CZMandant;
 class CVddsMedia;
 class CResourceMutex;
 
@@ -154,9 +156,23 @@ class CMoxArchiv {
   bool ArchivGetId(const std::string& patNr, const std::string& entryKey, int& archivId, long& diskId,
                    long& fileId, std::string& reference);
 
-  // VDDS-media capture (when built with VDDS-media).
-  bool MMNeuaufnahme(const CZPat& patient);
-  const std::vector<CBVSData>& MMOIVector() const { return m_bvs; }
+  // Capture through VDDS-media (when built with VDDS-media; without, these
+  // do nothing and give false). MMSetzeDaten fills the VDDS-media object's
+  // patient block from the patient's records; a given insurance replaces the
+  // current one, a given practice owner sets PRXNR, and `program` (a program
+  // key or a line name of section "BVS"; empty: the archive program) sets BVS.
+  bool MMSetzeDaten(const CZPat& patient, const CZVDesc* insurance, const CZMandant* owner,
+                    const std::string& program);
+  // Sets the data, takes new pictures, writes them as archive entries of the
+  // patient and removes them from the integration file. False when the
+  // program could not be started or the patient's data could not be set.
+  bool MMNeuaufnahme(const CZPat& patient, const CZVDesc* insurance = nullptr, const CZMandant* owner = nullptr,
+                     const std::string& program = {});
+  // Opens the VDDS-media archive on the patient set by MMSetzeDaten.
+  bool MMShowAll();
+  // The pending entries of this object, or (vddsMedia) the pictures the
+  // VDDS-media object collected last, as pending entries.
+  std::vector<CBVSData> MMOIVector(bool vddsMedia = false) const;
 
   // The wait between polls of WaitAuswahl and WaitAufnahme (2000 ms).
   void SetPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }

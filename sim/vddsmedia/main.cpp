@@ -12,6 +12,8 @@
 //   Ready=1          0: end without setting READY
 //   ErrorLevel=0     written to ERRORLEVEL (any text)
 //   Pictures=2       picture sections MMOS/MMO1.. when MAKEMMOS=1
+//   MmoIds=a,b       the pictures' MMOIDs in order (default SIM-<PATID>-<n>),
+//                    e.g. an archive's "00001/1001/1"
 // Every call is appended to C:\Programme\VddsSim\vddsmedia.log.
 #include <unistd.h>
 
@@ -93,6 +95,9 @@ int main(int argc, char** argv) {
   bool ready = Setting(config, program, "Ready", "1") == "1";
   std::string level = Setting(config, program, "ErrorLevel", "0");
   long pictures = std::atol(Setting(config, program, "Pictures", "0").c_str());
+  std::vector<std::string> ids;
+  std::stringstream idList(Setting(config, program, "MmoIds", ""));
+  for (std::string id; std::getline(idList, id, ',');) ids.push_back(Trim(id));
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
   // Re-read: the practice system may have touched the file meanwhile.
@@ -111,7 +116,8 @@ int main(int argc, char** argv) {
     for (long n = 1; n <= pictures; ++n) {
       std::string section = "MMO" + std::to_string(n);
       answer.Set(section, "BVS", program);
-      answer.Set(section, "MMOID", "SIM-" + patId + "-" + std::to_string(n));
+      size_t i = static_cast<size_t>(n - 1);
+      answer.Set(section, "MMOID", i < ids.size() ? ids[i] : "SIM-" + patId + "-" + std::to_string(n));
       answer.Set(section, "DATE", "20240102");
       answer.Set(section, "TYPE", "1");
       answer.Set(section, "TEETH", std::to_string(10 + n));

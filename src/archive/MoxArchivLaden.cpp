@@ -1,14 +1,11 @@
-// CMoxArchiv: fetching a document into files, and capture through VDDS-media.
+// CMoxArchiv: fetching a document into files.
 #include <filesystem>
 
 #include "compat/PathMap.h"
 #include "host/MsgBox.h"
-#include "host/Trace.h"
 #include "host/records/KtDatabase.h"
-#include "host/records/ZArchiv.h"
 #include "host/records/ZPat.h"
 #include "moxfremd/MoxArchiv.h"
-#include "moxfremd/VddsMedia.h"
 #include "support/Atoi.h"
 #include "support/CodePage.h"
 
@@ -84,35 +81,5 @@ bool CMoxArchiv::DoLoadDocument(int archivId, long diskId, long fileId, const st
       HaltE(kCaption, "Fehler beim Laden des Archivdokuments!");
       return false;
     }
-  return true;
-}
-
-bool CMoxArchiv::MMNeuaufnahme(const CZPat& patient) {
-  if (!m_vdds) return false;
-  MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 1:");
-  m_vdds->m_PATID = patient.m_PatNr;
-  MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 2:");
-  if (m_vdds->TakePicture(false) < 0) return false;
-  std::vector<CBVSData> taken;
-  std::vector<SIntegrationFileEntry> done;
-  for (const auto& mmo : m_vdds->m_results) {
-    CBVSData e;
-    e.m_Referenz = mmo.m_MMOID;
-    e.m_DocType = mmo.m_TYPENR;
-    e.m_Zaehne = mmo.m_TEETH;
-    e.m_Kommentar = mmo.m_COMMENT;
-    e.m_Datum = mmo.m_DATE;
-    e.m_Schwanger = mmo.m_PREGNANCY;
-    taken.push_back(e);
-    long disk = 0, file = 0;
-    if (CZArchiv::ParseReferenz(mmo.m_MMOID, disk, file))
-      done.push_back({static_cast<std::int16_t>(support::Atoi(mmo.m_MMOID)), static_cast<std::int32_t>(disk),
-                      static_cast<std::int32_t>(file)});
-  }
-  if (Neuaufnahme2DB(taken, patient.m_PatNr) > 0 && !done.empty()) {
-    CMoxArchiv hidden(nullptr, false, true);
-    hidden.DeleteXMLIntegrationFileEntries(done);
-  }
-  MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 8:");
   return true;
 }

@@ -3,62 +3,33 @@
 // checked through the program's call log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "compat/Registry.h"
 #include "host/HostServices.h"
+#include "host/Paths.h"
+#include "host/Trace.h"
 #include "host/dialog/DialogDriver.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZAdr.h"
+#include "host/records/ZArchiv.h"
 #include "host/records/ZPat.h"
 #include "host/records/ZPools.h"
+#include "host/records/ZPraxis.h"
+#include "host/records/ZVDesc.h"
 #include "moxfremd/MoxArchiv.h"
 #include "testkit/CliRun.h"
 #include "testkit/RecordingHost.h"
 #include "testkit/TestRoot.h"
+#include "archive/ArchivSimRoot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ArchivCallsTest : public testkit::TestRoot {
- protected:
-  void SetUp() override {
-    TestRoot::SetUp();
-    auto init = testkit::RunCli(Root(), "init --demo");
-    ASSERT_EQ(init.rc, 0) << init.err;
-    std::ofstream(Root() / "drive_c/Mox/Workstation.ini", std::ios::app) << "[Workstation]\r\nArchivPollMs=10\r\n";
-    auto st = host::OpenPracticeDatabase();
-    ASSERT_TRUE(st.ok()) << st.error().message;
-    ASSERT_EQ(m_pat.GetByPatNr("1001"), kKtOk);
-  }
-  void TearDown() override {
-    host::ClosePracticeDatabase();
-    TestRoot::TearDown();
-  }
-  fs::path Folder() const { return Native("C:\\Programme\\Kelto\\Arvelon"); }
-  std::vector<std::string> Calls() const {
-    std::ifstream in(Folder() / "calls.log");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-  bool Called(const std::string& line) const {
-    auto c = Calls();
-    return std::find(c.begin(), c.end(), line) != c.end();
-  }
-  void SetGender(const std::string& g) {
-    CZAdr adr;
-    adr.ClearAll();
-    adr.m_AdrNr = m_pat.m_AdrNr;
-    ASSERT_EQ(adr.GetByK1(), kKtOk);
-    adr.m_Geschlecht = g;
-    ASSERT_EQ(adr.Rewrite(), kKtOk);
-  }
-
-  testkit::RecordingHost m_host;
-  CZPat m_pat;
-};
+class ArchivCallsTest : public archivtest::ArchivSimRoot {};
 
 TEST_F(ArchivCallsTest, LogonMasterDataAndGender) {
   CZParPool pool;
@@ -149,6 +120,83 @@ TEST_F(ArchivCallsTest, TheFilingDialogOffersFoldersAndTypesAndInsistsOnAType) {
   EXPECT_EQ(m_host.Lines(), (std::vector<std::string>{"Halt|Dokumententyp|Bitte einen Dokumententyp ausw\xE4hlen."}));
   EXPECT_TRUE(Called("5|80|Neu"));
   EXPECT_TRUE(Called("5|12|Foto"));
+}
+
+// Capture through VDDS-media: the picture the imaging program reports is
+// written as the patient's archive entry and, when the archive names it
+// ("archive id/document/page"), offered no more in the integration file.
+TEST_F(ArchivCallsTest, PicturesTakenThroughVddsMediaBecomeEntriesAndLeaveTheIntegrationFile) {
+  ArchiveFilesItself(2);  // documents 1001 and 1002 wait in the integration file
+  ASSERT_EQ(IntegrationDocuments(), (std::vector<std::string>{"1001", "1002"}));
+  SetKtTraceLevel(3);
+  CZVDesc privat;
+  privat.m_Privat = "1";
+  privat.m_PKVKASNAME = "Debeka";
+  privat.m_PKVKASNR = "168141347";
+  privat.m_VersNr = "P-77";
+  CZMandant owner;
+  owner.m_PraxisId = "  4711";
+  struct Case {
+    std::string answer;
+    size_t entries;  // archive entries of the patient afterwards
+    std::vector<std::string> waiting;
+  };
+  const Case cases[] = {
+      {"ErrorLevel=3\r\nMmoIds=00001/1001/1\r\n", 0, {"1001", "1002"}},  // an error answer brings nothing
+      {"ErrorLevel=0\r\nMmoIds=\r\n", 1, {"1001", "1002"}},              // "SIM-1001-1": not the archive's
+      {"ErrorLevel=0\r\nMmoIds=00001/1001/1\r\n", 2, {"1002"}},
+  };
+  for (const auto& c : cases) {
+    testkit::WriteFileBytes(Native("C:\\Programme\\VddsSim\\vddsmedia.ini"),
+                            "[Answer]\r\nDelayMs=20\r\nPictures=1\r\n" + c.answer);
+    CMoxArchiv archiv(nullptr, true, true);
+    ASSERT_TRUE(archiv.MMNeuaufnahme(m_pat, &privat, &owner)) << c.answer;
+    EXPECT_EQ(Entries().size(), c.entries) << c.answer;
+    EXPECT_EQ(IntegrationDocuments(), c.waiting) << c.answer;
+    EXPECT_EQ(archiv.MMOIVector(true).size(), c.entries == 0 ? 0u : 1u) << c.answer;
+  }
+  auto entries = Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].m_Referenz, "00001/1001/1");
+  EXPECT_EQ(entries[1].m_Referenz20, "      1001         1");
+  EXPECT_EQ(entries[1].m_Text1, "Simulierte Aufnahme 1");
+  EXPECT_EQ(entries[1].m_Datum, "20240102");
+  std::string log = VddsLog();
+  for (const char* sent : {"  BVS=BVS_ARCHIV", "  PATID=1001", "  PRXNR=4711", "  INSURANCESTATUS=P", "  INSURANCE=Debeka",
+                           "  INSURANCENUMBER=168141347", "  POLICYNUMBER=P-77", "  MAKEMMOS=1", "  DATE=NEW"})
+    EXPECT_NE(log.find(sent), std::string::npos) << sent << "\n" << log;
+  std::string trace = testkit::ReadFileBytes(Native(GetMoxLogPath() + "moxfremd.log"));
+  size_t pos = 0;
+  for (const char* step : {"CdiaLst::MMNeuaufnahme 1:", "CdiaLst::MMNeuaufnahme 2:", "CdiaLst::MMNeuaufnahme 3 [0]:",
+                           "CdiaLst::MMNeuaufnahme 7 [0]:", "CdiaLst::MMNeuaufnahme 8:"}) {
+    pos = trace.find(step, pos);
+    EXPECT_NE(pos, std::string::npos) << step;
+  }
+  SetKtTraceLevel(-1);
+}
+
+TEST_F(ArchivCallsTest, WithoutVddsMediaTheCaptureDoesNothing) {
+  CMoxArchiv archiv(nullptr, false, true);
+  EXPECT_FALSE(archiv.MMNeuaufnahme(m_pat));
+  EXPECT_FALSE(archiv.MMShowAll());
+  EXPECT_TRUE(archiv.MMOIVector(true).empty());
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_EQ(VddsLog().find("call:"), std::string::npos);
+}
+
+TEST_F(ArchivCallsTest, ShowAllOpensTheImagingProgramOnThePatientWithoutAskingForPictures) {
+  CMoxArchiv archiv(nullptr, true, true);
+  ASSERT_TRUE(archiv.MMSetzeDaten(m_pat, nullptr, nullptr, ""));
+  ASSERT_TRUE(archiv.MMShowAll());
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (VddsLog().find("answer:") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string log = VddsLog();
+  EXPECT_NE(log.find("call: /archiv"), std::string::npos) << log;
+  EXPECT_NE(log.find("  PATID=1001"), std::string::npos) << log;
+  EXPECT_NE(log.find("  MAKEMMOS="), std::string::npos) << log;
+  EXPECT_EQ(log.find("  MAKEMMOS=1"), std::string::npos) << log;
+  EXPECT_NE(log.find("pictures=0"), std::string::npos) << log;
 }
 
 }  // namespace

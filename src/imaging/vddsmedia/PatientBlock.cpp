@@ -5,10 +5,7 @@
 
 namespace imaging {
 
-bool FillPatientBlock(CVddsMedia& media, const std::string& patientNumber) {
-  TransferKeys keys;
-  size_t personal = 0;
-  if (!ReadPatientKeys(patientNumber, media.m_BVS.empty() ? "BVS_ARCHIV" : media.m_BVS, keys, personal)) return false;
+void ApplyTransferKeys(CVddsMedia& media, const TransferKeys& keys) {
   const std::map<std::string, std::string CVddsMedia::*> fields = {
       {"PRXNR", &CVddsMedia::m_PRXNR},
       {"PATID", &CVddsMedia::m_PATID},
@@ -37,6 +34,13 @@ bool FillPatientBlock(CVddsMedia& media, const std::string& patientNumber) {
       {"POLICYNUMBER", &CVddsMedia::m_POLICYNUMBER}};
   for (const auto& [key, value] : keys)
     if (auto it = fields.find(key); it != fields.end()) media.*(it->second) = value;
+}
+
+bool FillPatientBlock(CVddsMedia& media, const std::string& patientNumber) {
+  TransferKeys keys;
+  size_t personal = 0;
+  if (!ReadPatientKeys(patientNumber, media.m_BVS.empty() ? "BVS_ARCHIV" : media.m_BVS, keys, personal)) return false;
+  ApplyTransferKeys(media, keys);
   return true;
 }
 

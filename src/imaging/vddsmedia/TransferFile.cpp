@@ -60,6 +60,23 @@ std::string TransferValue(const std::string& value) {
   return out;
 }
 
+void InsuranceKeys(const CZVDesc& desc, TransferKeys& keys) {
+  if (desc.IsPrivat()) {
+    keys.emplace_back("INSURANCESTATUS", "P");
+    keys.emplace_back("INSURANCE", desc.m_PKVKASNAME);
+    keys.emplace_back("INSURANCENUMBER", desc.m_PKVKASNR);
+  } else {
+    const std::string& st = desc.m_VStatus;
+    keys.emplace_back("INSURANCESTATUS", st == "5" ? "R" : st == "3" ? "F" : "M");
+    keys.emplace_back("INSURANCE", desc.m_KasName);
+    keys.emplace_back("INSURANCENUMBER", desc.m_KasNr);
+  }
+  keys.emplace_back("POLICYNUMBER", desc.m_VersNr);
+  SEGKVersichertenstammdaten card;
+  if (desc.IsEGK() && StringToEGKVersichertenstammdaten(desc.m_EGKDaten, card))
+    keys.emplace_back("INSURANCEID", card.m_Versicherten_ID);
+}
+
 bool ReadPatientKeys(const std::string& patientNumber, const std::string& programKey, TransferKeys& keys,
                      size_t& personalKeys) {
   if (!dbDatabaseRO.IsOpen()) return false;
@@ -99,22 +116,7 @@ bool ReadPatientKeys(const std::string& patientNumber, const std::string& progra
   personalKeys = keys.size();
 
   CZVDesc desc(dbDatabaseRO);
-  if (desc.FindMatching(patientNumber, "", kKtExact) == kKtOk) {
-    if (desc.IsPrivat()) {
-      keys.emplace_back("INSURANCESTATUS", "P");
-      keys.emplace_back("INSURANCE", desc.m_PKVKASNAME);
-      keys.emplace_back("INSURANCENUMBER", desc.m_PKVKASNR);
-    } else {
-      const std::string& st = desc.m_VStatus;
-      keys.emplace_back("INSURANCESTATUS", st == "5" ? "R" : st == "3" ? "F" : "M");
-      keys.emplace_back("INSURANCE", desc.m_KasName);
-      keys.emplace_back("INSURANCENUMBER", desc.m_KasNr);
-    }
-    keys.emplace_back("POLICYNUMBER", desc.m_VersNr);
-    SEGKVersichertenstammdaten card;
-    if (desc.IsEGK() && StringToEGKVersichertenstammdaten(desc.m_EGKDaten, card))
-      keys.emplace_back("INSURANCEID", card.m_Versicherten_ID);
-  }
+  if (desc.FindMatching(patientNumber, "", kKtExact) == kKtOk) InsuranceKeys(desc, keys);
   if (!pat.m_ArbgAdrNr.empty()) {
     CZAdr employer(dbDatabaseRO);
     employer.ClearKey();

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+class CZVDesc;
+
 namespace imaging {
 
 using TransferKeys = std::vector<std::pair<std::string, std::string>>;
@@ -16,6 +18,10 @@ using TransferKeys = std::vector<std::pair<std::string, std::string>>;
 // not found (or the database is closed).
 bool ReadPatientKeys(const std::string& patientNumber, const std::string& programKey, TransferKeys& keys,
                      size_t& personalKeys);
+
+// The insurance keys of section "PATIENT" (INSURANCESTATUS, INSURANCE,
+// INSURANCENUMBER, POLICYNUMBER, and INSURANCEID for a card's descriptor).
+void InsuranceKeys(const CZVDesc& desc, TransferKeys& keys);
 
 // A value as it may stand in a transfer file: CR, LF and NUL become blanks,
 // so no record field can start a line of its own.
@@ -31,5 +37,8 @@ namespace imaging {
 // (the same values as the hand-off's transfer file; PVS and BVS untouched).
 // False when the patient is not found.
 bool FillPatientBlock(CVddsMedia& media, const std::string& patientNumber);
+// Sets the fields of the patient block named by the keys (unknown keys,
+// PVS and BVS are left alone).
+void ApplyTransferKeys(CVddsMedia& media, const TransferKeys& keys);
 
 }  // namespace imaging
