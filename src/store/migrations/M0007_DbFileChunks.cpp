@@ -15,5 +15,5 @@ CREATE TABLE dbfilechunk (
 ALTER TABLE dbfile ADD COLUMN size INTEGER NOT NULL DEFAULT 0;
 INSERT INTO dbfilechunk (fileid, seq, content)
   SELECT id, 0, CAST(content AS BLOB) FROM dbfile WHERE length(CAST(content AS BLOB)) > 0;
-UPDATE dbfile SET size = length(CAST(content AS BLOB)), content = substr(CAST(content AS BLOB), 1, 0);
+UPDATE dbfile SET size = length(CAST(content AS BLOB)), content = CAST('' AS BLOB);
 )SQL");
