@@ -126,9 +126,8 @@ class DiskSource {
   std::ifstream m_in;
 };
 
-support::Status ReadDiskChunks(std::string_view path, const ChunkSink& sink) {
-  DiskSource source(path);
-  if (auto st = source.Check(); !st) return st;
+// Hands what `source` fills to `sink`, one chunk at a time.
+support::Status Pump(const ChunkSource& source, const ChunkSink& sink) {
   std::string buffer(kChunkSize, '\0');
   for (;;) {
     auto got = source(buffer.data(), buffer.size());
@@ -138,33 +137,32 @@ support::Status ReadDiskChunks(std::string_view path, const ChunkSink& sink) {
   }
 }
 
+support::Status ReadDiskChunks(std::string_view path, const ChunkSink& sink) {
+  DiskSource source(path);
+  if (auto st = source.Check(); !st) return st;
+  return Pump(std::ref(source), sink);
+}
+
 support::Status WriteDiskChunks(std::string_view path, const ChunkSource& source) {
   compat::posix::AtomicFileWriter out;
   if (auto st = out.Open(compat::MapPath(path)); !st) return MakeError(st.error().code, "cannot write " + Utf8(path) + ": " + st.error().message);
-  std::string buffer(kChunkSize, '\0');
-  for (;;) {
-    auto got = source(buffer.data(), buffer.size());
-    if (!got) return got.error();
-    if (*got == 0) break;
-    if (auto st = out.Write(std::string_view(buffer.data(), *got)); !st) return st;
-  }
+  if (auto st = Pump(source, [&](std::string_view chunk) { return out.Write(chunk); }); !st) return st;
   return out.Commit();
 }
 
 // Stores the chunks of file `id` from `source`; returns the size.
 support::Result<std::int64_t> StoreChunks(store::Connection& c, std::int64_t id, const ChunkSource& source) {
   if (auto gone = store::Execute(c, "DELETE FROM dbfilechunk WHERE fileid = ?", {id}); !gone) return gone.error();
-  std::string buffer(kChunkSize, '\0');
-  std::int64_t size = 0;
-  for (std::int64_t seq = 0;; ++seq) {
-    auto got = source(buffer.data(), buffer.size());
-    if (!got) return got.error();
-    if (*got == 0) return size;
+  std::int64_t seq = 0, size = 0;
+  auto st = Pump(source, [&](std::string_view chunk) -> support::Status {
     auto done = store::Execute(c, "INSERT INTO dbfilechunk (fileid, seq, content) VALUES (?, ?, ?)",
-                               {id, seq, store::Blob{std::string(buffer.data(), *got)}});
+                               {id, seq++, store::Blob{std::string(chunk)}});
     if (!done) return done.error();
-    size += static_cast<std::int64_t>(*got);
-  }
+    size += static_cast<std::int64_t>(chunk.size());
+    return {};
+  });
+  if (!st) return st.error();
+  return size;
 }
 
 }  // namespace
