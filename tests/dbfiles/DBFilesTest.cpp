@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "compat/LastError.h"
 #include "host/Paths.h"
@@ -11,6 +12,8 @@
 #include "host/dbfiles/CDBXMLWriter.h"
 #include "host/dbfiles/DBFiles.h"
 #include "host/records/KtDatabase.h"
+#include "store/Dialect.h"
+#include "store/Migrations.h"
 #include "store/PracticeStore.h"
 #include "testkit/PracticeDb.h"
 
@@ -102,6 +105,112 @@ TEST_F(DBFiles, ANameIsAFileOrAFolderNeverBoth) {
   std::string back;
   ASSERT_TRUE(LoadTextFileDB("C:\\Mox\\Data\\A\\B.txt", back));
   EXPECT_EQ(back, "1");
+}
+
+// Bytes of every value, NULs and CP1252's high half included.
+std::string RandomBytes(size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+std::int64_t Scalar(const std::string& sql) {
+  auto rows = store::Query(*dbDatabase.Connection(), sql);
+  EXPECT_TRUE(rows.ok()) << rows.error().message;
+  return rows ? store::ValueInt((*rows)[0][0]) : -1;
+}
+
+TEST_F(DBFiles, LargeFilesTravelInChunksAndComeBackByteForByte) {
+  using host::dbfiles::kChunkSize;
+  const std::string big = RandomBytes(4 * kChunkSize + 12345);  // five chunks
+  const std::string local = "C:\\Mox\\Temp\\big.bin", stored = "C:\\Mox\\Data\\Bilder\\big.bin";
+  testkit::WriteFileBytes(Native(local), big);
+  ASSERT_TRUE(SaveFileDB(local, stored)) << GetLastDBFileError();
+  EXPECT_EQ(Scalar("SELECT count(*) FROM dbfilechunk"), 5);
+  EXPECT_EQ(Scalar("SELECT max(length(content)) FROM dbfilechunk"), static_cast<std::int64_t>(kChunkSize));
+
+  // No buffer the size of the file on the way: every piece read is one chunk.
+  std::vector<size_t> pieces;
+  std::string joined;
+  ASSERT_TRUE(host::dbfiles::ReadChunks(stored, [&](std::string_view chunk) {
+    pieces.push_back(chunk.size());
+    joined += chunk;
+    return support::Status{};
+  }));
+  EXPECT_EQ(pieces, (std::vector<size_t>{kChunkSize, kChunkSize, kChunkSize, kChunkSize, 12345}));
+  EXPECT_TRUE(joined == big);
+
+  ASSERT_TRUE(LoadFileDB(stored, "C:\\Mox\\Temp\\back.bin")) << GetLastDBFileError();
+  EXPECT_TRUE(testkit::ReadFileBytes(Native("C:\\Mox\\Temp\\back.bin")) == big);
+  auto listed = host::dbfiles::List("C:\\Mox\\Data\\Bilder\\");
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ((*listed)[0].size, big.size());
+
+  // An empty file is a file without chunks.
+  ASSERT_TRUE(SaveTextFileDB(stored, ""));
+  std::string back = "x";
+  ASSERT_TRUE(LoadBinaryDB(stored, back));
+  EXPECT_EQ(back, "");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM dbfilechunk"), 0);
+  ASSERT_TRUE(DeleteFileDB(stored));
+}
+
+TEST_F(DBFiles, APutThatFailsHalfWayLeavesTheOldFile) {
+  const std::string path = "C:\\Mox\\Data\\alt.bin";
+  ASSERT_TRUE(SaveTextFileDB(path, kBytes));
+  const std::int64_t chunksBefore = Scalar("SELECT count(*) FROM dbfilechunk");
+  for (const char* target : {"C:\\Mox\\Data\\alt.bin", "C:\\Mox\\Data\\neu.bin"}) {
+    SCOPED_TRACE(target);
+    int calls = 0;
+    auto st = host::dbfiles::WriteChunks(target, [&](char* buffer, size_t capacity) -> support::Result<size_t> {
+      EXPECT_EQ(capacity, host::dbfiles::kChunkSize);
+      if (++calls > 3) return support::MakeError(support::Errc::Io, "source broke off");
+      std::fill_n(buffer, capacity, 'x');
+      return capacity;
+    });
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().message, "source broke off");
+  }
+  std::string back;
+  ASSERT_TRUE(LoadBinaryDB(path, back));
+  EXPECT_EQ(back, kBytes);
+  EXPECT_FALSE(FileExistsDB("C:\\Mox\\Data\\neu.bin"));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM dbfilechunk"), chunksBefore);
+}
+
+TEST_F(DBFiles, FilesStoredWholeBeforeChunksAreMovedIntoChunks) {
+  auto old = testkit::OnPostgres() ? store::OpenPostgres(testkit::FreshDatabaseLocation(), store::OpenMode::ReadWrite)
+                                   : store::OpenSqlite(Native("C:\\Mox\\Temp\\old.sqlite"), store::OpenMode::ReadWrite);
+  ASSERT_TRUE(old.ok()) << old.error().message;
+  store::Connection& c = **old;
+  const store::Migration* chunks = nullptr;
+  const auto all = store::RegisteredMigrations();
+  for (const auto& m : all) {
+    if (m.number == 7) chunks = &m;
+    if (m.number < 7) {
+      ASSERT_TRUE(c.ExecScript(store::SchemaScript(c.Dialect(), m.sql)).ok()) << m.name;
+    }
+  }
+  ASSERT_NE(chunks, nullptr);
+  for (const auto& [key, bytes] : {std::pair<std::string, std::string>{"A.BIN", kBytes}, {"LEER.TXT", ""}})
+    ASSERT_TRUE(store::Execute(c, "INSERT INTO dbfile (pathkey, path, content, modified) VALUES (?, ?, ?, '20260101000000')",
+                               {key, key, store::Blob{bytes}})
+                    .ok());
+  auto st = c.ExecScript(store::SchemaScript(c.Dialect(), chunks->sql));
+  ASSERT_TRUE(st.ok()) << st.error().message;
+  auto rows = store::Query(c,
+                           "SELECT f.pathkey, f.size, length(f.content), k.seq, k.content FROM dbfile f "
+                           "LEFT JOIN dbfilechunk k ON k.fileid = f.id ORDER BY f.pathkey");
+  ASSERT_TRUE(rows.ok()) << rows.error().message;
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ(store::ValueInt((*rows)[0][1]), static_cast<std::int64_t>(kBytes.size()));
+  EXPECT_EQ(store::ValueInt((*rows)[0][2]), 0);
+  EXPECT_EQ(store::ValueInt((*rows)[0][3]), 0);
+  EXPECT_EQ((*rows)[0][4], store::Value(store::Blob{kBytes}));
+  EXPECT_EQ(store::ValueInt((*rows)[1][1]), 0);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>((*rows)[1][4]));  // an empty file has no chunk
 }
 
 TEST_F(DBFiles, WithoutAnOpenDatabaseDataPathCallsFailCleanly) {

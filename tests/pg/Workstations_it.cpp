@@ -133,6 +133,13 @@ TEST_F(PgWorkstations, ThePracticeMovesFromSqliteAndBothRootsExportTheSame) {
   testkit::TempDir second;
   auto init = testkit::RunCli(Root(), "init --demo");
   ASSERT_EQ(init.rc, 0) << init.err;
+  // A file of several chunks goes along.
+  const std::string bigPath = GetMoxDataPath() + "Bilder\\gross.bin";
+  std::string big(3 * host::dbfiles::kChunkSize + 7, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
+  ASSERT_TRUE(host::OpenPracticeDatabase().ok());
+  ASSERT_TRUE(host::dbfiles::Write(bigPath, big).ok());
+  host::ClosePracticeDatabase();
   auto copy = testkit::RunCli(Root(), "db copy --to '" + m_url + "'");
   ASSERT_EQ(copy.rc, 0) << copy.err;
   EXPECT_NE(copy.out.find("\npat="), std::string::npos) << copy.out;
@@ -151,6 +158,12 @@ TEST_F(PgWorkstations, ThePracticeMovesFromSqliteAndBothRootsExportTheSame) {
   ASSERT_EQ(testkit::RunCli(Root(), "export '" + a.string() + "'").rc, 0);
   ASSERT_EQ(testkit::RunCli(second.path(), "export '" + b.string() + "'").rc, 0);
   EXPECT_EQ(testkit::ReadFileBytes(a), testkit::ReadFileBytes(b));
+  EXPECT_NE(copy.out.find("\ndbfilechunk="), std::string::npos) << copy.out;
+  ASSERT_TRUE(store::SetPracticeDatabaseLocation(m_url).ok());
+  ASSERT_TRUE(host::OpenPracticeDatabase().ok());
+  auto back = host::dbfiles::Read(bigPath);
+  ASSERT_TRUE(back.ok()) << back.error().message;
+  EXPECT_TRUE(*back == big);
 }
 
 TEST_F(PgWorkstations, ARootKeepsNoPassword) {

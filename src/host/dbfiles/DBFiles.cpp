@@ -92,13 +92,77 @@ std::string Bytes(const store::Value& v) {
   return store::ValueText(v);
 }
 
-support::Result<std::string> ReadDisk(std::string_view path) {
-  fs::path native = compat::MapPath(path);
-  std::error_code ec;
-  if (!fs::is_regular_file(native, ec)) return MakeError(Errc::NotFound, "no such file: " + Utf8(path));
-  auto bytes = compat::posix::ReadWholeFile(native);
-  if (!bytes) return MakeError(Errc::Io, "cannot read " + Utf8(path));
-  return bytes;
+// A name cannot be a file and a folder at once.
+support::Status CheckPlace(store::Connection& c, const Normalised& n, std::string_view path) {
+  auto below = store::Query(c, "SELECT 1 FROM dbfile WHERE substr(pathkey, 1, ?) = ? LIMIT 1",
+                            {static_cast<std::int64_t>(n.key.size() + 1), n.key + "\\"});
+  if (!below) return below.error();
+  if (!below->empty()) return MakeError(Errc::Conflict, "a folder of that name exists: " + Utf8(path));
+  for (size_t pos = n.key.find('\\'); pos != std::string::npos; pos = n.key.find('\\', pos + 1)) {
+    auto parent = store::Query(c, "SELECT 1 FROM dbfile WHERE pathkey = ?", {n.key.substr(0, pos)});
+    if (!parent) return parent.error();
+    if (!parent->empty()) return MakeError(Errc::Conflict, "a file stands where a folder is named: " + Utf8(path));
+  }
+  return {};
+}
+
+// A file-system file read chunk by chunk.
+class DiskSource {
+ public:
+  explicit DiskSource(std::string_view path) : m_path(path), m_in(compat::MapPath(path), std::ios::binary) {}
+  support::Status Check() const {
+    std::error_code ec;
+    if (!fs::is_regular_file(compat::MapPath(m_path), ec) || !m_in) return MakeError(Errc::NotFound, "no such file: " + Utf8(m_path));
+    return {};
+  }
+  support::Result<std::size_t> operator()(char* buffer, std::size_t capacity) {
+    m_in.read(buffer, static_cast<std::streamsize>(capacity));
+    if (m_in.bad()) return MakeError(Errc::Io, "cannot read " + Utf8(m_path));
+    return static_cast<std::size_t>(m_in.gcount());
+  }
+
+ private:
+  std::string m_path;
+  std::ifstream m_in;
+};
+
+// Hands what `source` fills to `sink`, one chunk at a time.
+support::Status Pump(const ChunkSource& source, const ChunkSink& sink) {
+  std::string buffer(kChunkSize, '\0');
+  for (;;) {
+    auto got = source(buffer.data(), buffer.size());
+    if (!got) return got.error();
+    if (*got == 0) return {};
+    if (auto st = sink(std::string_view(buffer.data(), *got)); !st) return st;
+  }
+}
+
+support::Status ReadDiskChunks(std::string_view path, const ChunkSink& sink) {
+  DiskSource source(path);
+  if (auto st = source.Check(); !st) return st;
+  return Pump(std::ref(source), sink);
+}
+
+support::Status WriteDiskChunks(std::string_view path, const ChunkSource& source) {
+  compat::posix::AtomicFileWriter out;
+  if (auto st = out.Open(compat::MapPath(path)); !st) return MakeError(st.error().code, "cannot write " + Utf8(path) + ": " + st.error().message);
+  if (auto st = Pump(source, [&](std::string_view chunk) { return out.Write(chunk); }); !st) return st;
+  return out.Commit();
+}
+
+// Stores the chunks of file `id` from `source`; returns the size.
+support::Result<std::int64_t> StoreChunks(store::Connection& c, std::int64_t id, const ChunkSource& source) {
+  if (auto gone = store::Execute(c, "DELETE FROM dbfilechunk WHERE fileid = ?", {id}); !gone) return gone.error();
+  std::int64_t seq = 0, size = 0;
+  auto st = Pump(source, [&](std::string_view chunk) -> support::Status {
+    auto done = store::Execute(c, "INSERT INTO dbfilechunk (fileid, seq, content) VALUES (?, ?, ?)",
+                               {id, seq++, store::Blob{std::string(chunk)}});
+    if (!done) return done.error();
+    size += static_cast<std::int64_t>(chunk.size());
+    return {};
+  });
+  if (!st) return st.error();
+  return size;
 }
 
 }  // namespace
@@ -145,23 +209,33 @@ support::Result<bool> Exists(std::string_view path) {
   return !rows->empty();
 }
 
-support::Result<std::string> Read(std::string_view path) {
-  if (!ContainsMoxDataPath(path)) return ReadDisk(path);
+support::Status ReadChunks(std::string_view path, const ChunkSink& sink) {
+  if (!ContainsMoxDataPath(path)) return ReadDiskChunks(path, sink);
   auto n = FileName(path);
   if (!n) return n.error();
   auto c = Conn(false);
   if (!c) return c.error();
-  auto rows = store::Query(**c, "SELECT content FROM dbfile WHERE pathkey = ?", {n->key});
-  if (!rows) return rows.error();
-  if (rows->empty()) return MakeError(Errc::NotFound, "no such file: " + Utf8(path));
-  return Bytes((*rows)[0][0]);
+  // One statement: one snapshot of the file, a row per chunk (NULL: empty).
+  auto read = (*c)->Prepare(
+      "SELECT k.content FROM dbfile f LEFT JOIN dbfilechunk k ON k.fileid = f.id WHERE f.pathkey = ? ORDER BY k.seq");
+  if (!read) return read.error();
+  if (auto st = (*read)->Bind(1, n->key); !st) return st;
+  bool found = false;
+  for (;;) {
+    auto more = (*read)->Step();
+    if (!more) return more.error();
+    if (!*more) break;
+    found = true;
+    store::Value chunk = (*read)->Column(0);
+    if (std::holds_alternative<std::monostate>(chunk)) continue;
+    if (auto st = sink(Bytes(chunk)); !st) return st;
+  }
+  if (!found) return MakeError(Errc::NotFound, "no such file: " + Utf8(path));
+  return {};
 }
 
-support::Status Write(std::string_view path, std::string_view bytes) {
-  if (!ContainsMoxDataPath(path)) {
-    if (SaveTextFile(path, bytes)) return {};
-    return MakeError(Errc::Io, "cannot write " + Utf8(path) + ": " + Utf8(GetLastErrorString()));
-  }
+support::Status WriteChunks(std::string_view path, const ChunkSource& source) {
+  if (!ContainsMoxDataPath(path)) return WriteDiskChunks(path, source);
   auto n = FileName(path);
   if (!n) return n.error();
   if (auto st = CheckNewName(*n); !st) return st;
@@ -169,23 +243,57 @@ support::Status Write(std::string_view path, std::string_view bytes) {
   if (!c) return c.error();
   store::Transaction tx(**c);
   if (auto st = tx.Begin(); !st) return st;
-  // A name cannot be a file and a folder at once.
-  auto below = store::Query(**c, "SELECT 1 FROM dbfile WHERE substr(pathkey, 1, ?) = ? LIMIT 1",
-                            {static_cast<std::int64_t>(n->key.size() + 1), n->key + "\\"});
-  if (!below) return below.error();
-  if (!below->empty()) return MakeError(Errc::Conflict, "a folder of that name exists: " + Utf8(path));
-  for (size_t pos = n->key.find('\\'); pos != std::string::npos; pos = n->key.find('\\', pos + 1)) {
-    auto parent = store::Query(**c, "SELECT 1 FROM dbfile WHERE pathkey = ?", {n->key.substr(0, pos)});
-    if (!parent) return parent.error();
-    if (!parent->empty()) return MakeError(Errc::Conflict, "a file stands where a folder is named: " + Utf8(path));
-  }
-  auto done = store::Execute(**c,
-                             "INSERT INTO dbfile (pathkey, path, content, modified) VALUES (?, ?, ?, ?) "
-                             "ON CONFLICT (pathkey) DO UPDATE SET path = excluded.path, content = excluded.content, "
-                             "modified = excluded.modified",
-                             {n->key, n->display, store::Blob{std::string(bytes)}, support::Now().Text()});
-  if (!done) return done.error();
+  if (auto st = CheckPlace(**c, *n, path); !st) return st;
+  auto row = store::Query(**c,
+                          "INSERT INTO dbfile (pathkey, path, content, size, modified) VALUES (?, ?, ?, 0, ?) "
+                          "ON CONFLICT (pathkey) DO UPDATE SET path = excluded.path, modified = excluded.modified RETURNING id",
+                          {n->key, n->display, store::Blob{}, support::Now().Text()});
+  if (!row) return row.error();
+  const std::int64_t id = store::ValueInt((*row)[0][0]);
+  auto size = StoreChunks(**c, id, source);
+  if (!size) return size.error();
+  if (auto done = store::Execute(**c, "UPDATE dbfile SET size = ? WHERE id = ?", {*size, id}); !done) return done.error();
   return tx.Commit();
+}
+
+support::Status ReadToFile(std::string_view path, std::string_view localPath) {
+  if (ContainsMoxDataPath(localPath)) return MakeError(Errc::InvalidArgument, "the target lies under the data path");
+  compat::posix::AtomicFileWriter out;
+  if (auto st = out.Open(compat::MapPath(localPath)); !st)
+    return MakeError(st.error().code, "cannot write " + Utf8(localPath) + ": " + st.error().message);
+  if (auto st = ReadChunks(path, [&](std::string_view chunk) { return out.Write(chunk); }); !st) return st;
+  return out.Commit();
+}
+
+support::Status WriteFromFile(std::string_view localPath, std::string_view path) {
+  if (ContainsMoxDataPath(localPath)) {
+    auto bytes = Read(localPath);
+    if (!bytes) return bytes.error();
+    return Write(path, *bytes);
+  }
+  DiskSource source(localPath);
+  if (auto st = source.Check(); !st) return st;
+  return WriteChunks(path, std::ref(source));
+}
+
+support::Result<std::string> Read(std::string_view path) {
+  std::string bytes;
+  if (auto st = ReadChunks(path, [&](std::string_view chunk) { bytes += chunk; return support::Status{}; }); !st) return st.error();
+  return bytes;
+}
+
+support::Status Write(std::string_view path, std::string_view bytes) {
+  if (!ContainsMoxDataPath(path)) {
+    if (SaveTextFile(path, bytes)) return {};
+    return MakeError(Errc::Io, "cannot write " + Utf8(path) + ": " + Utf8(GetLastErrorString()));
+  }
+  std::size_t pos = 0;
+  return WriteChunks(path, [&](char* buffer, std::size_t capacity) -> support::Result<std::size_t> {
+    const std::size_t n = std::min(capacity, bytes.size() - pos);
+    std::copy_n(bytes.data() + pos, n, buffer);
+    pos += n;
+    return n;
+  });
 }
 
 support::Status Remove(std::string_view path) {
@@ -200,10 +308,14 @@ support::Status Remove(std::string_view path) {
   if (!n) return n.error();
   auto c = Conn(true);
   if (!c) return c.error();
+  store::Transaction tx(**c);
+  if (auto st = tx.Begin(); !st) return st;
+  auto chunks = store::Execute(**c, "DELETE FROM dbfilechunk WHERE fileid IN (SELECT id FROM dbfile WHERE pathkey = ?)", {n->key});
+  if (!chunks) return chunks.error();
   auto changed = store::Execute(**c, "DELETE FROM dbfile WHERE pathkey = ?", {n->key});
   if (!changed) return changed.error();
   if (*changed == 0) return MakeError(Errc::NotFound, "no such file: " + Utf8(path));
-  return {};
+  return tx.Commit();
 }
 
 support::Result<std::vector<Entry>> List(std::string_view folder, std::string_view pattern) {
@@ -234,7 +346,7 @@ support::Result<std::vector<Entry>> List(std::string_view folder, std::string_vi
     if (!c) return c.error();
     std::string prefix = n->key.empty() ? std::string() : n->key + "\\";
     auto rows = store::Query(**c,
-                             "SELECT path, length(content), modified FROM dbfile WHERE substr(pathkey, 1, ?) = ? ORDER BY pathkey",
+                             "SELECT path, size, modified FROM dbfile WHERE substr(pathkey, 1, ?) = ? ORDER BY pathkey",
                              {static_cast<std::int64_t>(prefix.size()), prefix});
     if (!rows) return rows.error();
     for (const auto& row : *rows) {
@@ -301,17 +413,5 @@ bool LoadBinaryDB(std::string_view path, std::string& bytes) { return ReadInto(p
 bool SaveTextFileDB(std::string_view path, std::string_view text) { return Done(host::dbfiles::Write(path, text)); }
 bool DeleteFileDB(std::string_view path) { return Done(host::dbfiles::Remove(path)); }
 
-bool LoadFileDB(std::string_view path, std::string_view localPath) {
-  std::string bytes;
-  if (!ReadInto(path, bytes)) return false;
-  if (ContainsMoxDataPath(localPath))
-    return Report(support::MakeError(support::Errc::InvalidArgument, "the target lies under the data path"));
-  return SaveTextFile(localPath, bytes) ? true
-                                        : Report(support::MakeError(support::Errc::Io, "cannot write " + support::AnsiToUtf8(localPath)));
-}
-
-bool SaveFileDB(std::string_view localPath, std::string_view path) {
-  std::string bytes;
-  if (!ReadInto(localPath, bytes)) return false;
-  return Done(host::dbfiles::Write(path, bytes));
-}
+bool LoadFileDB(std::string_view path, std::string_view localPath) { return Done(host::dbfiles::ReadToFile(path, localPath)); }
+bool SaveFileDB(std::string_view localPath, std::string_view path) { return Done(host::dbfiles::WriteFromFile(localPath, path)); }

@@ -7,11 +7,14 @@
 // slashes taken as backslashes and "." / ".." resolved; a path whose ".."
 // would climb above the data path is refused, never followed. Saves are
 // atomic: one transaction in the database, temp file + rename on disk.
+// Database-held files are stored and read in chunks (kChunkSize).
 //
 // The bool functions set the last error (compat::GetLastError) and a message
 // (GetLastDBFileError) on failure.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +51,24 @@ struct Entry {
 support::Result<std::string> KeyOf(std::string_view path);
 
 support::Result<bool> Exists(std::string_view path);
+
+// Files in the database are stored and read in chunks of this size, so a
+// file is never held whole in memory on the way.
+inline constexpr std::size_t kChunkSize = 256 * 1024;
+// Hands each chunk of the file to `sink` in order (at most kChunkSize bytes
+// each); a failing sink stops the read with its error.
+using ChunkSink = std::function<support::Status(std::string_view chunk)>;
+support::Status ReadChunks(std::string_view path, const ChunkSink& sink);
+// Fills `buffer` (kChunkSize bytes) and returns how many it filled; 0 ends
+// the file. An error ends the write, leaving the old file as it was.
+using ChunkSource = std::function<support::Result<std::size_t>(char* buffer, std::size_t capacity)>;
+// Stores the file in one transaction from what `source` hands out.
+support::Status WriteChunks(std::string_view path, const ChunkSource& source);
+// Copies between the store and a file-system file chunk by chunk.
+support::Status ReadToFile(std::string_view path, std::string_view localPath);
+support::Status WriteFromFile(std::string_view localPath, std::string_view path);
+
+// The whole file at once (built on the chunk functions).
 support::Result<std::string> Read(std::string_view path);
 support::Status Write(std::string_view path, std::string_view bytes);
 support::Status Remove(std::string_view path);
