@@ -5,24 +5,12 @@
 #include <sstream>
 
 #include "SimIni.h"
+#include "SimXml.h"
 
 namespace archive_sim {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string DocumentXml(const StoredDocument& d) {
   std::ostringstream x;
@@ -30,13 +18,13 @@ std::string DocumentXml(const StoredDocument& d) {
     << "        <archiveID>" << d.archiveId << "</archiveID>\r\n"
     << "        <documentID>" << d.diskId << "</documentID>\r\n"
     << "        <pageNo>" << kFileOfDocument << "</pageNo>\r\n"
-    << "        <newDocType>" << Escape(d.docType) << "</newDocType>\r\n"
+    << "        <newDocType>" << sim::XmlEscape(d.docType) << "</newDocType>\r\n"
     << "        <archived>" << d.created << "T08:00:00</archived>\r\n"
     << "        <created>" << d.created << "T08:00:00</created>\r\n"
     << "        <modified>" << d.created << "T08:00:00</modified>\r\n"
-    << "        <categoryName>" << Escape(d.category) << "</categoryName>\r\n"
-    << "        <label1>" << Escape(d.label) << "</label1>\r\n"
-    << "        <comment>" << Escape(d.comment) << "</comment>\r\n"
+    << "        <categoryName>" << sim::XmlEscape(d.category) << "</categoryName>\r\n"
+    << "        <label1>" << sim::XmlEscape(d.label) << "</label1>\r\n"
+    << "        <comment>" << sim::XmlEscape(d.comment) << "</comment>\r\n"
     << "        <teeth1>0</teeth1>\r\n"
     << "        <pregnancy>0</pregnancy>\r\n"
     << "        <dataSourceType>1</dataSourceType>\r\n"
@@ -46,16 +34,16 @@ std::string DocumentXml(const StoredDocument& d) {
 
 std::string PatientXml(const PatientData& p, const std::vector<StoredDocument>& docs) {
   std::ostringstream x;
-  x << "  <patient>\r\n    <masterData>\r\n      <patientData><patientID>" << Escape(p.number)
-    << "</patientID></patientData>\r\n      <personData><familyName>" << Escape(p.familyName) << "</familyName><firstName>"
-    << Escape(p.firstName) << "</firstName><dateOfBirth>" << Escape(p.dateOfBirth) << "</dateOfBirth></personData>\r\n"
+  x << "  <patient>\r\n    <masterData>\r\n      <patientData><patientID>" << sim::XmlEscape(p.number)
+    << "</patientID></patientData>\r\n      <personData><familyName>" << sim::XmlEscape(p.familyName) << "</familyName><firstName>"
+    << sim::XmlEscape(p.firstName) << "</firstName><dateOfBirth>" << sim::XmlEscape(p.dateOfBirth) << "</dateOfBirth></personData>\r\n"
     << "    </masterData>\r\n";
   std::string folder = "\x01";
   for (const auto& d : docs) {
     if (d.folder != folder) {
       if (folder != "\x01") x << "    </folder>\r\n";
       folder = d.folder;
-      x << "    <folder>\r\n      <folderName>" << Escape(folder) << "</folderName>\r\n";
+      x << "    <folder>\r\n      <folderName>" << sim::XmlEscape(folder) << "</folderName>\r\n";
     }
     x << DocumentXml(d);
   }

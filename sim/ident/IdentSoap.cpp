@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "../common/SimXml.h"
+
 namespace identsim {
 namespace {
 
@@ -91,20 +93,20 @@ std::string SoapAnswer(const std::string& method, const std::string& nameSpace, 
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
          "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
-         "<soap:Body><" + method + "Response xmlns=\"" + XmlEscape(nameSpace) + "\">" + inner + "</" + method +
+         "<soap:Body><" + method + "Response xmlns=\"" + sim::XmlEscape(nameSpace) + "\">" + inner + "</" + method +
          "Response></soap:Body></soap:Envelope>";
 }
 
 std::string SoapFault(const std::string& text) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
          "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
-         "<faultcode>soap:Server</faultcode><faultstring>" + XmlEscape(text) +
+         "<faultcode>soap:Server</faultcode><faultstring>" + sim::XmlEscape(text) +
          "</faultstring></soap:Fault></soap:Body></soap:Envelope>";
 }
 
 std::string ResultXml(const std::string& code, const std::string& message, const std::string& data) {
   std::string xml = "<resultCode>" + code + "</resultCode>";
-  if (!message.empty()) xml += "<resultMessage>" + XmlEscape(message) + "</resultMessage>";
+  if (!message.empty()) xml += "<resultMessage>" + sim::XmlEscape(message) + "</resultMessage>";
   if (!data.empty()) xml += "<resultDaten>" + data + "</resultDaten>";
   return xml;
 }
@@ -125,20 +127,6 @@ std::string Md5Hex(const std::string& text) {
   char two[3];
   for (unsigned i = 0; i < size; ++i) hex += (std::snprintf(two, sizeof two, "%02X", digest[i]), two);
   return hex;
-}
-
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::string Utf8ToLatin1(const std::string& text) {

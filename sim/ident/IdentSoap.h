@@ -29,7 +29,6 @@ std::string ResultData(const std::string& text, const std::string& sentKey, cons
                        bool zeroLength = false);
 
 std::string Md5Hex(const std::string& text);
-std::string XmlEscape(const std::string& text);
 std::string Utf8ToLatin1(const std::string& text);
 
 }  // namespace identsim

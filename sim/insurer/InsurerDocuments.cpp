@@ -3,33 +3,20 @@
 #include <string>
 
 #include "Insurer.h"
+#include "../common/SimXml.h"
 
 namespace insurer {
 namespace {
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string El(const std::string& name, const std::string& value) {
-  return "<" + name + ">" + Escape(value) + "</" + name + ">";
+  return "<" + name + ">" + sim::XmlEscape(value) + "</" + name + ">";
 }
 
 std::string Root(const Options& o, const std::string& version, const std::string& kind) {
   std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Nutzdaten";
   if (!o.omitCreationDate) s += " erstellungsdatum=\"" + o.now.substr(0, 8) + "\"";
   s += " erstellungszeit=\"" + o.now.substr(8, 2) + ":" + o.now.substr(10, 2) + ":" + o.now.substr(12, 2) + "\"";
-  return s + " verfahrenskennzeichen=\"EEBZ0\" logische_version=\"" + Escape(version) + "\" nachrichtentyp=\"" + kind +
+  return s + " verfahrenskennzeichen=\"EEBZ0\" logische_version=\"" + sim::XmlEscape(version) + "\" nachrichtentyp=\"" + kind +
          "\">\n";
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "../common/SimIni.h"
+#include "../common/SimXml.h"
 
 namespace {
 
@@ -48,12 +49,6 @@ std::string Setting(const sim::Ini& ini, const char* key, const std::string& fal
   return ini.Get("sim", key, value) ? value : fallback;
 }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,10 +74,10 @@ int main(int argc, char** argv) {
   for (const char* leaf : {"pvspatnr", "street", "zipcode", "city", "firstname", "lastname", "dateofbirth",
                            "salutation", "title", "sex", "nameaffix"})
     answer << "<" << leaf << ">" << Leaf(xml, leaf) << "</" << leaf << ">\r\n";
-  answer << "<head>\r\n<befundok>" << Escape(Setting(settings, "BefundOK", Leaf(xml, "befundok")))
-         << "</befundok>\r\n<befunduk>" << Escape(Setting(settings, "BefundUK", Leaf(xml, "befunduk")))
-         << "</befunduk>\r\n<plan>" << Escape(Setting(settings, "Plan", "1,K;2,B")) << "</plan>\r\n<metall>"
-         << Escape(Setting(settings, "Metall", "1")) << "</metall>\r\n<stiftok></stiftok>\r\n<stiftuk></stiftuk>\r\n"
+  answer << "<head>\r\n<befundok>" << sim::XmlEscape(Setting(settings, "BefundOK", Leaf(xml, "befundok")))
+         << "</befundok>\r\n<befunduk>" << sim::XmlEscape(Setting(settings, "BefundUK", Leaf(xml, "befunduk")))
+         << "</befunduk>\r\n<plan>" << sim::XmlEscape(Setting(settings, "Plan", "1,K;2,B")) << "</plan>\r\n<metall>"
+         << sim::XmlEscape(Setting(settings, "Metall", "1")) << "</metall>\r\n<stiftok></stiftok>\r\n<stiftuk></stiftuk>\r\n"
          << "</head>\r\n</person>\r\n</KTOV_TRANSFER>\r\n";
   return answer ? 0 : 1;
 }

@@ -11,27 +11,13 @@
 #include <httplib.h>
 
 #include "LoopbackServer.h"
+#include "../common/SimXml.h"
 
 namespace {
 
 std::string Page(const std::string& title, const std::string& body) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" + title +
          "</h1>" + body + "</body></html>\n";
-}
-
-// Text for a page: the characters HTML gives a meaning escaped.
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 void Start(const httplib::Request& req, httplib::Response& res) {
@@ -49,7 +35,7 @@ void Icd(const httplib::Request& req, httplib::Response& res) {
   const std::string code = req.get_param_value("code");
   moxsim::LogLine("icd code=" + code);
   if (code.empty()) return res.status = 400, res.set_content(Page("ICD", "<p>kein Code</p>"), "text/html");
-  res.set_content(Page("ICD " + Escape(code), "<p>Dokumente zum Code " + Escape(code) + "</p>"),
+  res.set_content(Page("ICD " + sim::XmlEscape(code), "<p>Dokumente zum Code " + sim::XmlEscape(code) + "</p>"),
                   "text/html; charset=utf-8");
 }
 
