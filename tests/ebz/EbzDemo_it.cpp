@@ -19,6 +19,7 @@
 #include "testkit/CliRun.h"
 #include "testkit/RecordingHost.h"
 #include "testkit/TestRoot.h"
+#include "testkit/TextLines.h"
 
 namespace {
 
@@ -26,23 +27,8 @@ namespace fs = std::filesystem;
 
 using CliRun = testkit::CliResult;  // err: one line per message box
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t pos = 0; pos < text.size();) {
-    const size_t end = text.find('\n', pos);
-    out.push_back(text.substr(pos, end - pos));
-    pos = end == std::string::npos ? text.size() : end + 1;
-  }
-  return out;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  for (size_t tab; (tab = line.find('\t', pos)) != std::string::npos; pos = tab + 1) out.push_back(line.substr(pos, tab - pos));
-  out.push_back(line.substr(pos));
-  return out;
-}
+using testkit::Fields;
+using testkit::Lines;
 
 // The value after "key=" on stdout, empty when none.
 std::string Value(const std::string& out, const std::string& key) {

@@ -15,6 +15,7 @@
 #include "host/records/ZPlan.h"
 #include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
+#include "testkit/TextLines.h"
 
 namespace {
 
@@ -23,23 +24,8 @@ namespace fs = std::filesystem;
 const std::string kAntrag = "0111123452403ZE000000100100101";
 const std::string kFile = "'C:\\Mox\\Data\\EBZ\\1001\\ZE\\EEBZ0_" + kAntrag + ".xml'";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t pos = 0; pos < text.size();) {
-    const size_t end = text.find('\n', pos);
-    out.push_back(text.substr(pos, end - pos));
-    pos = end == std::string::npos ? text.size() : end + 1;
-  }
-  return out;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  for (size_t tab; (tab = line.find('\t', pos)) != std::string::npos; pos = tab + 1) out.push_back(line.substr(pos, tab - pos));
-  out.push_back(line.substr(pos));
-  return out;
-}
+using testkit::Fields;
+using testkit::Lines;
 
 // A program with a deadline: stdout and exit code.
 testkit::CliResult RunProgram(const std::string& command) {
