@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "frame/CallTable.h"
+#include "host/ExportGuard.h"
 #include "host/Trace.h"
 #include "host/records/KtDatabase.h"
 #include "moxfremd/PatientCall.h"
@@ -14,12 +15,7 @@ std::string Text(const char* text) { return text ? text : ""; }
 
 template <typename Fn>
 bool Guarded(const char* method, Fn&& run) {
-  try {
-    return run();
-  } catch (const std::exception& e) {
-    MOX_TRACE(1, "patientcall", "%s: %s", method, e.what());
-    return false;
-  }
+  return host::GuardedExport("patientcall", method, false, std::forward<Fn>(run));
 }
 
 support::Result<frame::CallOutput> CallShowConfig(const frame::CallArgs& args) {

@@ -4,6 +4,7 @@
 
 #include "compat/Guid.h"
 #include "frame/CallTable.h"
+#include "host/ExportGuard.h"
 #include "host/MsgBox.h"
 #include "host/Trace.h"
 #include "host/records/KtDatabase.h"
@@ -21,12 +22,7 @@ namespace {
 // The dialog's result; 2 (cancelled) when it could not run.
 template <typename Fn>
 int Guarded(const char* method, Fn&& run) {
-  try {
-    return run();
-  } catch (const std::exception& e) {
-    MOX_TRACE(1, "QM", "%s: %s", method, e.what());
-    return static_cast<int>(compat::IDCANCEL);
-  }
+  return host::GuardedExport("QM", method, static_cast<int>(compat::IDCANCEL), std::forward<Fn>(run));
 }
 
 std::string ListText(int list) {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "frame/CallTable.h"
+#include "host/ExportGuard.h"
 #include "host/Trace.h"
 #include "host/records/KtDatabase.h"
 #include "moxfremd/QuaMa.h"
@@ -17,12 +18,7 @@ using Out = support::Result<CallOutput>;
 
 template <typename Fn>
 bool Guarded(const char* method, Fn&& run) {
-  try {
-    return run();
-  } catch (const std::exception& e) {
-    MOX_TRACE(1, "QM", "%s: %s", method, e.what());
-    return false;
-  }
+  return host::GuardedExport("QM", method, false, std::forward<Fn>(run));
 }
 
 Out CallStart(const CallArgs&) { return CallOutput{BoolText(MoxStartQuaMa(nullptr)), {}}; }
