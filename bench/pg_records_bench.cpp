@@ -14,6 +14,7 @@
 #include <string>
 
 #include "BenchRoot.h"
+#include "RecordRead.h"
 #include "compat/posix/AtomicFile.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZPat.h"
@@ -80,24 +81,9 @@ Fixture& Data() {
   return f;
 }
 
-std::map<std::string, double>& Means() {
-  static std::map<std::string, double> m;
-  return m;
-}
-
 void Read(benchmark::State& state, bool forwardOnly, const std::string& name) {
   Data();
-  double total = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    CZPatAdr p(dbDatabaseRO);
-    p.SetForwardOnly(forwardOnly);
-    long n = 0;
-    for (int st = p.GetAll(); st == kKtOk; st = p.Next()) ++n;
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (n != kPatients) state.SkipWithError("wrong row count");
-  }
-  Means()[name] = total / static_cast<double>(state.iterations());
+  benchkit::ReadPatientsThroughRecordClasses(state, forwardOnly, kPatients, name);
 }
 
 void BM_PgReadForwardOnly(benchmark::State& state) { Read(state, true, "read forward-only"); }
@@ -119,7 +105,7 @@ void BM_PsqlSameColumns(benchmark::State& state) {
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (rc != 0 || lines != kPatients) state.SkipWithError("psql failed or printed a wrong line count");
   }
-  Means()["psql all columns"] = total / static_cast<double>(state.iterations());
+  benchkit::Means()["psql all columns"] = total / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_PgReadForwardOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -127,7 +113,7 @@ BENCHMARK(BM_PsqlSameColumns)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_PgReadFull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void PrintRatios() {
-  auto& m = Means();
+  auto& m = benchkit::Means();
   const std::string base = "psql all columns";
   if (!m.count(base)) return;
   std::printf("\nRatios (wall-clock means of this run):\n");

@@ -27,6 +27,7 @@
 #include <map>
 #include <string>
 
+#include "RecordRead.h"
 #include "compat/Services.h"
 #include "compat/posix/AtomicFile.h"
 #include "host/records/KtDatabase.h"
@@ -177,11 +178,6 @@ Fixture& Data() {
   return f;
 }
 
-std::map<std::string, double>& Means() {
-  static std::map<std::string, double> m;
-  return m;
-}
-
 std::map<std::string, long>& PeaksKiB() {
   static std::map<std::string, long> m;
   return m;
@@ -203,7 +199,7 @@ void TimeChild(benchmark::State& state, const std::string& name, const std::func
     total += r.seconds;
     rss = std::max(rss, r.maxRssKiB);
   }
-  Means()[name] = total / static_cast<double>(state.iterations());
+  benchkit::Means()[name] = total / static_cast<double>(state.iterations());
   PeaksKiB()[name] = rss;
   state.counters["peak_rss_MiB"] = static_cast<double>(rss) / 1024.0;
 }
@@ -212,17 +208,7 @@ std::string Sqlite3(const std::string& sql) { return "sqlite3 " + Quote(store::P
 
 void ReadThroughRecordClasses(benchmark::State& state, bool forwardOnly, const std::string& name) {
   Data();
-  double total = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    CZPatAdr p(dbDatabaseRO);
-    p.SetForwardOnly(forwardOnly);
-    long n = 0;
-    for (int st = p.GetAll(); st == kKtOk; st = p.Next()) ++n;
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (n != kPatients) state.SkipWithError("wrong row count");
-  }
-  Means()[name] = total / static_cast<double>(state.iterations());
+  benchkit::ReadPatientsThroughRecordClasses(state, forwardOnly, kPatients, name);
 }
 
 void BM_ReadForwardOnly(benchmark::State& state) { ReadThroughRecordClasses(state, true, "read forward-only"); }
@@ -314,7 +300,7 @@ int ReadPatients(const char* root, long rows, bool forwardOnly) {
 }
 
 void PrintRatios() {
-  auto& m = Means();
+  auto& m = benchkit::Means();
   auto ratio = [&](const char* what, const std::string& a, const std::string& b, double bound) {
     if (!m.count(a) || !m.count(b)) return;
     std::printf("%-20s %8.0f ms / %8.0f ms = %5.2f", what, m[a] * 1000, m[b] * 1000, m[a] / m[b]);
