@@ -85,4 +85,17 @@ std::string QuoteProgram(std::string_view path) {
   return "\"" + std::string(path) + "\"";
 }
 
+std::string ArgvToCommandLine(const std::vector<std::string>& argv) {
+  if (argv.empty()) return {};
+  const std::string& program = argv[0];
+  // argv[0] knows no escapes: a quote in it only survives in a bare word.
+  std::string line = QuoteProgram(program);
+  if (line.empty()) {
+    if (program.front() == '"' || program.find_first_of(" \t") != std::string::npos) return {};
+    line = program;
+  }
+  for (size_t i = 1; i < argv.size(); ++i) line += " " + QuoteArgument(argv[i]);
+  return line;
+}
+
 }  // namespace compat

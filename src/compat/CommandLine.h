@@ -23,5 +23,9 @@ std::string QuoteArgument(std::string_view arg, bool always = false);
 // The program (argv[0]) in double quotes, so a path with blanks stays one
 // word; empty for a path holding a double quote, which no quoting can carry.
 std::string QuoteProgram(std::string_view path);
+// The command line that CommandLineToArgv splits into exactly `argv`; empty
+// when argv is empty or argv[0] cannot be written (a double quote together
+// with a blank, or a leading double quote).
+std::string ArgvToCommandLine(const std::vector<std::string>& argv);
 
 }  // namespace compat

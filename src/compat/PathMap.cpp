@@ -26,13 +26,15 @@ std::vector<std::string> SplitComponents(std::string_view path) {
   return parts;
 }
 
-// Resolves "." and ".." lexically; ".." at the top stays at the top.
-std::vector<std::string> Normalise(const std::vector<std::string>& parts) {
+// Resolves "." and ".." lexically, so neither is ever a component of a
+// mapped path; ".." never removes the first `kept` components (a share's
+// server and share name), and at the top it stays at the top.
+std::vector<std::string> Normalise(const std::vector<std::string>& parts, size_t kept = 0) {
   std::vector<std::string> out;
   for (const auto& p : parts) {
     if (p == ".") continue;
     if (p == "..") {
-      if (!out.empty()) out.pop_back();
+      if (out.size() > kept) out.pop_back();
       continue;
     }
     out.push_back(p);
@@ -98,6 +100,8 @@ bool IsDrivePath(std::string_view p) {
 }
 
 fs::path MapPath(std::string_view path) {
+  // The system calls end a path at NUL; what they see is what gets checked.
+  path = path.substr(0, path.find('\0'));
   if (!path.empty() && path[0] == '/' && !(path.size() > 1 && path[1] == '/'))
     return fs::path(support::AnsiToUtf8(path));
   if (IsDrivePath(path)) {
@@ -106,11 +110,9 @@ fs::path MapPath(std::string_view path) {
     return AppendAll(RootDir() / drive, Normalise(SplitComponents(path.substr(2))));
   }
   if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/')) {
-    auto parts = SplitComponents(path.substr(2));
-    std::vector<std::string> share(parts.begin(), parts.begin() + std::min<size_t>(2, parts.size()));
-    std::vector<std::string> rest(parts.begin() + share.size(), parts.end());
-    fs::path base = AppendAll(RootDir() / "unc", share);
-    return AppendAll(base, Normalise(rest));
+    // Server and share are components like any other, so "\\..\..\x" names no
+    // place above <root>/unc; ".." below them never climbs above the share.
+    return AppendAll(RootDir() / "unc", Normalise(SplitComponents(path.substr(2)), 2));
   }
   if (!path.empty() && path[0] == '\\')  // rooted on the current drive: C:
     return AppendAll(RootDir() / "drive_c", Normalise(SplitComponents(path)));

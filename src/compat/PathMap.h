@@ -17,8 +17,13 @@ namespace compat {
 // The workstation root of the current services bundle.
 std::filesystem::path RootDir();
 
-// Maps a Windows path (CP1252) to the native path (UTF-8 names). ".." never
-// climbs above the drive or share. Backslashes and slashes both separate.
+// Maps a Windows path (CP1252) to the native path (UTF-8 names). Backslashes
+// and slashes both separate; the path ends at a NUL, as the system sees it.
+// A drive path, a share path and a path rooted on the current drive ("\a")
+// never map outside the root: "." and ".." are resolved on every component,
+// server and share included, so neither is ever a mapped component, and ".."
+// never climbs above the drive or share ("\\..\..\x" -> <root>/unc/x). A
+// relative path's ".." never climbs above the current directory.
 std::filesystem::path MapPath(std::string_view windowsPath);
 
 // Maps a native path back: below <root>/drive_x/ gives "X:\...", anything

@@ -32,11 +32,15 @@ std::string AssociatedCommand(std::string_view target, bool isUrl) {
   return command.empty() ? OpenCommandOf(ext) : command;
 }
 
-// Replaces the placeholders of `command`; `argument` is the target already
-// quoted as one argument.
-std::string FillCommand(std::string_view command, const std::string& argument, std::string_view parameters) {
+// Stands for the target while the command is split into arguments: NUL, which
+// no command line can hold and the splitter takes as a plain character.
+constexpr char kTargetMark = '\0';
+
+// `command` with "%*", "%%" and "%2".."%9" replaced as text and every
+// "%1"/"%L" marked; `marked` tells whether there was one.
+std::string MarkPlaceholders(std::string_view command, std::string_view parameters, bool& marked) {
   std::string out;
-  bool placed = false;
+  marked = false;
   for (size_t i = 0; i < command.size(); ++i) {
     char c = command[i];
     char next = i + 1 < command.size() ? command[i + 1] : '\0';
@@ -46,14 +50,8 @@ std::string FillCommand(std::string_view command, const std::string& argument, s
     }
     ++i;
     if (next == '1' || next == 'L' || next == 'l') {
-      // "%1" in quotes: the quotes go, the argument brings its own.
-      bool quoted = !out.empty() && out.back() == '"' && i + 1 < command.size() && command[i + 1] == '"';
-      if (quoted) {
-        out.pop_back();
-        ++i;
-      }
-      out += argument;
-      placed = true;
+      out += kTargetMark;
+      marked = true;
     } else if (next == '*') {
       out += parameters;
     } else if (next == '%') {
@@ -63,8 +61,33 @@ std::string FillCommand(std::string_view command, const std::string& argument, s
       out += next;
     }
   }
-  if (!placed) out += " " + argument;
   return out;
+}
+
+// The command line with the target in place of its placeholders. The command
+// is split first and the target put into the argument its placeholder stands
+// in ("%1", "\"%1\"", "--file=%1", "\"--file=%1\"" alike), then every argument
+// is quoted again: however the command quotes, the target stays inside the
+// one argument it was placed in.
+support::Result<std::string> FillCommand(std::string_view command, const std::string& target,
+                                         std::string_view parameters) {
+  if (command.find(kTargetMark) != std::string_view::npos || parameters.find(kTargetMark) != std::string_view::npos)
+    return support::MakeError(support::Errc::InvalidArgument, "a command line cannot hold a NUL character");
+  bool marked = false;
+  std::vector<std::string> argv = CommandLineToArgv(MarkPlaceholders(command, parameters, marked));
+  if (argv.empty() || argv[0].empty())
+    return support::MakeError(support::Errc::InvalidArgument,
+                              "the open command names no program: " + support::AnsiToUtf8(std::string(command)));
+  for (auto& arg : argv)
+    for (size_t at = arg.find(kTargetMark); at != std::string::npos; at = arg.find(kTargetMark, at + target.size()))
+      arg.replace(at, 1, target);
+  if (!marked) argv.push_back(target);
+  std::string line = ArgvToCommandLine(argv);
+  if (line.empty())
+    return support::MakeError(support::Errc::InvalidArgument,
+                              "the program of the open command cannot be written with " +
+                                  support::AnsiToUtf8(target) + ": " + support::AnsiToUtf8(std::string(command)));
+  return line;
 }
 
 class AssociationShell : public IShellOpener {
@@ -106,7 +129,7 @@ support::Result<std::string> FindOpenCommand(std::string_view target, std::strin
   std::string argument(target);
   if (!isUrl && !argv.empty() && !argv[0].empty() && argv[0][0] == '/')
     argument = support::Utf8ToAnsi(MapPath(argument).string());
-  return FillCommand(command, QuoteArgument(argument), parameters);
+  return FillCommand(command, argument, parameters);
 }
 
 namespace {

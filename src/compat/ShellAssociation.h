@@ -13,10 +13,13 @@
 //    Windows command line in which "%1" and "%L" stand for the target, "%*"
 //    for the parameters, "%%" for a percent sign and "%2".."%9" for nothing.
 //    A command without "%1"/"%L" gets the target appended, as Windows does.
-//  - The target is always exactly one argument: it is quoted by the command
-//    line rules (CommandLine.h) whether or not the command quotes "%1", so a
-//    path or address can never add arguments. A target holding a double quote
-//    is refused (Windows paths cannot hold one; an address must escape it).
+//  - The target never adds or splits arguments: the command is split by the
+//    command line rules (CommandLine.h) with its placeholders marked, the
+//    target goes into the argument its placeholder stands in ("%1", "\"%1\"",
+//    "--file=%1" and "\"--file=%1\"" alike), and the line is written again
+//    argument by argument. "%*" is command-line text and may give several
+//    arguments. A target holding a double quote is refused (Windows paths
+//    cannot hold one; an address must escape it).
 //    A program named by a Windows path gets the target as given; a program
 //    named by a native path ("/usr/bin/x") gets a file target as the native
 //    path it maps to.

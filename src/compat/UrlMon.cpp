@@ -4,6 +4,7 @@
 #include <uriparser/Uri.h>
 
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "compat/PathMap.h"
@@ -24,6 +25,10 @@ bool IsWindowsPath(std::string_view text) {
   bool share = text.size() >= 3 && text[0] == '\\' && text[1] == '\\' && text[2] != '\\';
   return drive || share;
 }
+
+// A server or share named "." or ".." names no share: dots above the share
+// would leave it (and the workstation root it maps into).
+bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
 
 // A parsed URL, freed with the object.
 class ParsedUri {
@@ -48,9 +53,13 @@ class ParsedUri {
     return m_uri.scheme.first && m_uri.scheme.afterLast - m_uri.scheme.first == 1;
   }
   void Adopt() { m_parsed = true; }  // m_uri was filled by another call
+  // The normalised text; a file URL whose host is "." or ".." (also once
+  // escapes are undone) names no share and is refused.
   support::Result<std::string> Normalized() {
     if (uriNormalizeSyntaxA(&m_uri) != URI_SUCCESS)
       return support::MakeError(support::Errc::Parse, "URL cannot be normalised");
+    if (IsDotName(Text(m_uri.hostText)) && NamesEqualNoCase(Text(m_uri.scheme), "file"))
+      return support::MakeError(support::Errc::Parse, "a file URL names no share: host " + std::string(Text(m_uri.hostText)));
     int chars = 0;
     if (uriToStringCharsRequiredA(&m_uri, &chars) != URI_SUCCESS)
       return support::MakeError(support::Errc::Parse, "URL cannot be written");
@@ -62,18 +71,29 @@ class ParsedUri {
   }
 
  private:
+  static std::string_view Text(const UriTextRangeA& range) {
+    return range.first ? std::string_view(range.first, static_cast<size_t>(range.afterLast - range.first))
+                       : std::string_view();
+  }
+
   std::string m_text;
   UriUriA m_uri{};
   bool m_parsed = false;
 };
 
 // "." and ".." segments of a Windows path resolved below its drive or share,
-// which ".." never leaves (as Windows resolves them).
-std::string ResolveDots(const std::string& path) {
+// which ".." never leaves (as Windows resolves them); nullopt for a share
+// path without a usable server or share name.
+std::optional<std::string> ResolveDots(const std::string& path) {
   size_t rootEnd = 3;  // "C:\"
   if (path[0] == '\\') {
     size_t share = path.find('\\', 2);
-    size_t end = share == std::string::npos ? std::string::npos : path.find('\\', share + 1);
+    std::string_view server = std::string_view(path).substr(2, share == std::string::npos ? share : share - 2);
+    if (server.empty() || IsDotName(server)) return std::nullopt;
+    if (share == std::string::npos) return path;
+    size_t end = path.find('\\', share + 1);
+    if (IsDotName(std::string_view(path).substr(share + 1, end == std::string::npos ? end : end - share - 1)))
+      return std::nullopt;
     if (end == std::string::npos) return path;
     rootEnd = end + 1;
   }
@@ -98,6 +118,10 @@ support::Error NotAUrl(std::string_view text) {
   return support::MakeError(support::Errc::Parse, "not a URL: " + std::string(text));
 }
 
+support::Error NoShare(support::Errc code, std::string_view text) {
+  return support::MakeError(code, "no server or share name in " + std::string(text));
+}
+
 }  // namespace
 
 support::Result<std::string> UrlScheme(std::string_view text) {
@@ -114,7 +138,9 @@ support::Result<std::string> CanonicalizeUrl(std::string_view text) {
     std::string path(text);
     for (char& c : path)
       if (c == '/') c = '\\';
-    path = ResolveDots(path);
+    auto resolved = ResolveDots(path);
+    if (!resolved) return NoShare(support::Errc::Parse, text);
+    path = std::move(*resolved);
     // Each byte may become a three-character escape; the scheme and slashes add 8.
     std::vector<char> buffer(path.size() * 3 + 9, '\0');
     if (uriWindowsFilenameToUriStringA(path.c_str(), buffer.data()) != URI_SUCCESS) return NotAUrl(text);
@@ -140,7 +166,9 @@ support::Result<std::string> PathFromUrl(std::string_view url) {
   std::string path = buffer.data();
   if (!IsWindowsPath(path))
     return support::MakeError(support::Errc::InvalidArgument, "file URL names no drive or share: " + std::string(url));
-  return ResolveDots(path);
+  auto resolved = ResolveDots(path);
+  if (!resolved) return NoShare(support::Errc::InvalidArgument, url);
+  return std::move(*resolved);
 }
 
 support::Result<std::string> CombineUrl(std::string_view base, std::string_view relative) {

@@ -12,6 +12,10 @@
 //    reference (RFC 3986). Both are normalised: scheme and host in lower
 //    case, "." and ".." segments resolved (".." never climbs above the
 //    first segment), needless escapes removed.
+//  - Server and share are names, never "." or "..": a Windows path with
+//    such a server or share ("\\..\..\x") is refused, and so is a file URL
+//    whose host is one, also when escaped ("file://../x", "file://%2E%2E/x"),
+//    so no canonical form or path climbs above the shares.
 //  - File path of a URL: only for file URLs that name a drive or a share
 //    ("C:\a b\x.htm", "\\srv\share\x"); a file URL without either
 //    ("file:///etc/passwd") names no Windows path and is refused.

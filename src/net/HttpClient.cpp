@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include "compat/UrlMon.h"
+
 namespace net {
 namespace {
 
@@ -130,9 +132,37 @@ void SetOptions(CURL* c, const HttpRequest& r, Transfer& t, curl_slist* headers,
   SetMethodAndBody(c, r);
 }
 
+// The URL as messages show it (UrlForDisplay). A password may hold "/", "?",
+// "#" and "@" unescaped, so where user information ends cannot be told from
+// the text: everything up to the last "@" may belong to it and is left out.
+// When that span reaches past the authority (a password with "/", or just an
+// "@" in the path) "***@" says so instead of passing the rest off as the host.
+struct ShownUrl {
+  std::string text;
+  bool userInfoUnclear = false;  // curl may have read a piece of it as the host
+};
+
+ShownUrl ShowUrl(std::string_view url) {
+  std::size_t start = 0;  // of the authority
+  if (auto scheme = compat::UrlScheme(url); scheme && url.substr(scheme->size(), 3) == "://")
+    start = scheme->size() + 3;
+  ShownUrl shown{std::string(url.substr(0, start))};
+  std::string_view rest = url.substr(start);
+  if (auto at = url.rfind('@'); at != std::string_view::npos && at >= start) {
+    shown.userInfoUnclear = url.substr(start, at - start).find_first_of("/?#") != std::string_view::npos;
+    if (shown.userInfoUnclear) shown.text += "***@";
+    rest = url.substr(at + 1);
+  }
+  shown.text += rest.substr(0, rest.find_first_of("?#"));
+  return shown;
+}
+
 support::Error TransferError(CURLcode code, const Transfer& t, const HttpRequest& r, const char* detail) {
-  std::string where = r.method + " " + UrlForDisplay(r.url) + ": ";
-  std::string text = *detail ? detail : curl_easy_strerror(code);
+  const ShownUrl shown = ShowUrl(r.url);
+  std::string where = r.method + " " + shown.text + ": ";
+  // curl's own text names the host as curl read it, which may be a piece of
+  // such a password; its plain text for the code names nothing.
+  std::string text = *detail && !shown.userInfoUnclear ? detail : curl_easy_strerror(code);
   if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
     return MakeError(Errc::Io, where + "answer larger than " + std::to_string(r.maxResponseBytes) + " bytes", EFBIG);
   switch (code) {
@@ -175,16 +205,7 @@ support::Result<HttpResponse> SendHttpRequest(const HttpRequest& request) {
   return std::move(t.response);
 }
 
-std::string UrlForDisplay(std::string_view url) {
-  url = url.substr(0, url.find_first_of("?#"));
-  auto scheme = url.find("://");
-  std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
-  auto authorityEnd = url.find('/', start);
-  auto at = url.substr(0, authorityEnd).rfind('@');
-  if (at != std::string_view::npos && at >= start)
-    return std::string(url.substr(0, start)) + std::string(url.substr(at + 1));
-  return std::string(url);
-}
+std::string UrlForDisplay(std::string_view url) { return ShowUrl(url).text; }
 
 bool IsTooLarge(const support::Error& error) { return error.code == Errc::Io && error.osError == EFBIG; }
 

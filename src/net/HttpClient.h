@@ -64,7 +64,9 @@ struct HttpResponse {
 support::Result<HttpResponse> SendHttpRequest(const HttpRequest& request);
 
 // The URL for messages: scheme, host, port and path; user information, query
-// and fragment left out.
+// and fragment left out. A password may hold "/", "?", "#" or "@", so all up
+// to the last "@" counts as user information; when that reaches past the
+// host, "***@" stands for it ("https://u:ge/heim@host/a" -> "https://***@host/a").
 std::string UrlForDisplay(std::string_view url);
 
 // True when the error is the response-size limit of SendHttpRequest.

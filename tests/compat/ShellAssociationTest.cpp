@@ -67,6 +67,44 @@ TEST_F(ShellAssociationTest, PlaceholdersAndTargetsStayOneArgument) {
   EXPECT_TRUE(m_launcher->started.empty());
 }
 
+// Wherever the command puts "%1" (alone, quoted, inside a larger token, as the
+// program), the target ends up whole inside the one argument it stands in.
+TEST_F(ShellAssociationTest, TargetStaysInItsArgumentInEveryFormOfCommand) {
+  const std::string prog = "C:\\Prog\\w.exe";
+  const struct {
+    std::string command;
+    std::vector<std::string> argv;  // "{}" stands for the target
+  } rows[] = {
+      {prog + " \"--file=%1\"", {prog, "--file={}"}},
+      {prog + " --file=%1", {prog, "--file={}"}},
+      {prog + " \"--file=%1\" -x", {prog, "--file={}", "-x"}},
+      {prog + " \"a %1 b\"", {prog, "a {} b"}},
+      {prog + " --dir=C:\\%1", {prog, "--dir=C:\\{}"}},
+      {prog + " %1.bak", {prog, "{}.bak"}},
+      {prog + " \"%1\"", {prog, "{}"}},
+      {prog + " /a:\"%1\" /b:%L", {prog, "/a:{}", "/b:{}"}},
+      {"\"%1\" /s", {"{}", "/s"}},
+      {"%1 /s", {"{}", "/s"}},
+  };
+  // The file name that once became three arguments, and an address ending in
+  // a backslash, which would escape a closing quote after it.
+  for (const std::string target : {"C:\\Mox\\Brief an --print-to=X.rtf", "mox:a b\\"}) {
+    for (const auto& row : rows) {
+      ASSERT_TRUE(compat::RegisterOpenCommand(".rtf", row.command));
+      ASSERT_TRUE(compat::RegisterOpenCommand("mox", row.command));
+      std::vector<std::string> expected;
+      for (std::string arg : row.argv) {
+        if (auto at = arg.find("{}"); at != std::string::npos) arg.replace(at, 2, target);
+        expected.push_back(arg);
+      }
+      m_launcher->started.clear();
+      auto argv = Open(target);
+      ASSERT_TRUE(argv.ok()) << row.command << ": " << argv.error().message;
+      EXPECT_EQ(*argv, expected) << row.command << " with " << target;
+    }
+  }
+}
+
 TEST_F(ShellAssociationTest, NativeProgramGetsTheNativePath) {
   ASSERT_TRUE(compat::RegisterOpenCommand(".rtf", "/usr/bin/viewer \"%1\""));
   auto argv = Open("C:\\Mox\\Temp\\b.rtf");

@@ -49,6 +49,10 @@ TEST(UrlMonTest, Canonicalize) {
       {"www.example.de", "www.example.de", "a relative reference stays"},
       {"http://a b", nullptr, "a blank is no URL"},
       {"R:..//x", nullptr, "a drive-relative path is no URL (found by url_fuzz)"},
+      {"\\\\..\\..\\x.htm", nullptr, "\"..\" is no server name"},
+      {"\\\\srv\\.\\x.htm", nullptr, "nor \".\" a share name"},
+      {"file://../../x.htm", nullptr, "nor a file URL's host"},
+      {"file://%2E%2E/x.htm", nullptr, "also escaped"},
   };
   for (const auto& row : rows) Check(row, compat::CanonicalizeUrl(row.in));
 }
@@ -60,6 +64,8 @@ TEST(UrlMonTest, PathFromUrl) {
       {"file://srv/share/x.htm", "\\\\srv\\share\\x.htm", "share"},
       {"file:///C:/a/../../../Windows/x", "C:\\Windows\\x", "\"..\" never climbs above the drive"},
       {"file:///etc/passwd", nullptr, "no drive and no share: not a path of the workstation"},
+      {"file://../../x.htm", nullptr, "\"..\" is no server name"},
+      {"file://./share/x.htm", nullptr, "nor \".\""},
       {"http://x.de/a", nullptr, "not a file URL"},
       {"C:\\Mox\\x.htm", nullptr, "a path is no URL"},
   };
@@ -70,6 +76,7 @@ TEST(UrlMonTest, CombineAndScripts) {
   EXPECT_EQ(*compat::CombineUrl("file:///C:/Mox/a/b.htm", "../c.htm"), "file:///C:/Mox/c.htm");
   EXPECT_EQ(*compat::CombineUrl("file:///C:/Mox/a/b.htm", "HTTP://X.DE/"), "http://x.de/");
   EXPECT_FALSE(compat::CombineUrl("file:///C:/x.htm", "a b").ok());
+  EXPECT_FALSE(compat::CombineUrl("file:///C:/Mox/a.htm", "//../x.htm").ok()) << "a host \"..\" names no share";
   for (const char* s : {"javascript:alert(1)", "JavaScript:x", "vbscript:x", "data:text/html,<b>x</b>"})
     EXPECT_TRUE(compat::IsScriptUrl(s)) << s;
   for (const char* s : {"http://x", "file:///C:/x", "java:x", "about:blank"}) EXPECT_FALSE(compat::IsScriptUrl(s)) << s;

@@ -120,11 +120,30 @@ TEST(UrlForDisplay, LeavesOutUserInformationQueryAndFragment) {
   } rows[] = {
       {"https://user:geheim@host:8443/a/b?pwd=x#f", "https://host:8443/a/b"},
       {"http://host/path", "http://host/path"},
-      {"http://host/p@th", "http://host/p@th"},
       {"http://u@host", "http://host"},
       {"host/x?token=1", "host/x"},
+      // A password with "/", "?", "#" or "@": nothing of it shows, and "***@"
+      // marks that more than the user information may have gone.
+      {"https://user:ge/heim@host/a", "https://***@host/a"},
+      {"https://user:ge?heim@host/a", "https://***@host/a"},
+      {"https://user:ge#heim@host/a", "https://***@host/a"},
+      {"https://user:ge@heim@host/a?x", "https://host/a"},
+      {"user:ge/heim@host/a", "***@host/a"},
+      {"http://host/p@th", "http://***@th"},  // an "@" in a path looks the same
   };
   for (const auto& row : rows) EXPECT_EQ(net::UrlForDisplay(row.url), row.shown) << row.url;
+}
+
+// curl reads such an address its own way, taking a piece of the password for
+// the host; the message of the failed request names none of it.
+TEST(UrlForDisplay, AFailedRequestNamesNoPieceOfThePassword) {
+  net::HttpRequest r;
+  r.url = "http://user:p@127.0.0.1:1/x@host/a";  // the password "p@127.0.0.1:1/x"
+  auto res = net::SendHttpRequest(r);
+  ASSERT_FALSE(res.ok());
+  EXPECT_EQ(res.error().code, Errc::Io);
+  for (const char* piece : {"user", "127.0.0.1"})
+    EXPECT_EQ(res.error().message.find(piece), std::string::npos) << res.error().message;
 }
 
 // TLS: a self-signed certificate for 127.0.0.1 is refused unless it is given
