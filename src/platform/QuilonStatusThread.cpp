@@ -5,9 +5,7 @@
 namespace platform::quilon {
 
 StatusThread::~StatusThread() {
-  std::unique_lock lock(m_mutex);
-  m_next.reset();
-  lock.unlock();
+  // The thread runs until no round is left; nothing can ask for more now.
   if (m_thread.joinable()) m_thread.join();
 }
 

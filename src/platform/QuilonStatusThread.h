@@ -1,7 +1,7 @@
 // The connector's status thread (internal): runs status rounds on a thread of
 // its own, one at a time. A request while a round runs is kept and run after
 // it (only the latest), so repeated requests neither pile up threads nor make
-// the caller wait. Destroying it waits for the round that runs, so no round
+// the caller wait. Destroying it waits for the rounds asked for, so no round
 // outlives its connector.
 #pragma once
 #include <functional>
