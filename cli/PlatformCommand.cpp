@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Command.h"
+#include "host/Trace.h"
 #include "host/quilon/DataRelay.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZPraxis.h"
@@ -19,13 +20,6 @@ constexpr const char* kUsage =
     "call COMMAND [NAME=VALUE ...]";
 
 std::string Out(const std::string& ansi) { return support::AnsiToUtf8(ansi); }
-
-bool IsSecret(const std::string& name) {
-  std::string n;
-  for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return n.find("pin") != std::string::npos || n.find("password") != std::string::npos ||
-         n.find("token") != std::string::npos;
-}
 
 int Report(const SQuilonError& error) {
   if (error.IsOK()) return kExitOk;
@@ -67,7 +61,7 @@ int Status() {
   QuilonNetworkStatus status = eQlStatusUnknown;
   std::string info;
   SQuilonError error = quilon.GetInstitutionNetworkStatus(status, info);
-  std::cout << "status=" << QuilonStatusWord(status) << " " << Out(info) << "\n";
+  std::cout << "status=" << QuilonStatusWord(status) << " " << LineField(info) << "\n";
   return Report(error);
 }
 
@@ -98,8 +92,8 @@ int Join(const std::vector<std::string>& args) {
   for (QuilonFeatureId feature : features)
     if (SQuilonError error = quilon.JoinNetworkInstitution(feature, code); !error.IsOK()) return Report(error);
   if (int rc = quilon.Store(); rc != kKtOk) return Failure("platform join: cannot store the platform values");
-  std::cout << "practiceid=" << Out(quilon.m_PraxisId) << "\nqlinstitutionuid=" << Out(quilon.m_InstitutionUID)
-            << "\nqlinstitutionnumber=" << Out(quilon.m_InstitutionNumber)
+  std::cout << "practiceid=" << LineField(quilon.m_PraxisId) << "\nqlinstitutionuid=" << LineField(quilon.m_InstitutionUID)
+            << "\nqlinstitutionnumber=" << LineField(quilon.m_InstitutionNumber)
             << "\nsuperpin=" << (quilon.m_SuperPIN.empty() ? "" : "******") << "\n";
   return kExitOk;
 }
@@ -115,7 +109,10 @@ int RawCall(const std::vector<std::string>& args) {
   CCustomParamList answer;
   long code = MoxDPCustomfunction("host:quilon", support::Utf8ToAnsi(args[1]), params, answer);
   std::cout << "code=" << code << "\n";
-  for (const auto& [name, value] : answer) std::cout << Out(name) << "=" << (IsSecret(name) ? "******" : Out(value)) << "\n";
+  // The client's pairs are outside text: escaped so that no value can start a
+  // line of its own, and the values of secret-looking names never shown.
+  for (const auto& [name, value] : answer)
+    std::cout << LineField(name) << "=" << (LooksSecret(name) ? "******" : LineField(value)) << "\n";
   if (code != 0) std::cerr << "moxfremd: platform call: " << Out(MoxDPError(code)) << "\n";
   return code == 0 ? kExitOk : kExitFailed;
 }

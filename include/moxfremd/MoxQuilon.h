@@ -16,6 +16,9 @@
 class CZPraxis;
 class CZMoxSystem;
 class CZAdr;
+namespace platform::quilon {
+class StatusThread;
+}
 
 // Status words of the platform ("statustype", "featurestatus").
 enum QuilonNetworkStatus : int {
@@ -106,8 +109,14 @@ class CMoxQuilon {
   // --- the platform client
   bool IsInstalled(bool needReady) const;
   bool IsRunning() const;
+  // Starts the client and waits until it answers, at most the relay setting
+  // "ClientTimeout" as a whole (QuilonClient.h), however slowly it answers.
   bool Start();
   bool Stop();
+  // The start thread and the status thread report with message 1920; both
+  // answer false when no thread can be made. The status round works on a copy
+  // of the values taken at the call; a call while a round runs makes one more
+  // round follow. Destroying the object waits for both threads.
   bool StartASync();
   void KillASync();
   bool InstitutionNetworkStatusASync();
@@ -168,6 +177,8 @@ class CMoxQuilon {
   std::string m_PraxisKey;
 
  private:
+  std::unique_ptr<platform::quilon::StatusThread> m_StatusThread;
+
   std::vector<std::string> Values() const;
   void SetValues(const std::vector<std::string>& values);
   void Post(int code, std::intptr_t value) const;

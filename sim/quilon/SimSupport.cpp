@@ -38,6 +38,8 @@ Fault ReadFault(const json& f) {
   fault.delayMs = f.value("delayMs", 0L);
   fault.garbage = f.value("garbage", false);
   fault.completeMs = f.value("completeMs", 300L);
+  fault.completeWhen = f.value("completeWhen", std::string());
+  fault.proof = f.value("proof", std::string());
   fault.completionText = support::Utf8ToAnsi(f.value("completionText", std::string("OK")));
   // The answer parts are read as the wire format reads them.
   if (f.contains("keys") || f.contains("pairs")) {
@@ -135,9 +137,15 @@ void Context::Log(const WireCommand& c) {
 
 void Context::CompleteLater(const WireCommand& command, const Fault& fault) {
   WireEvent event{"completion", command.requestId, 0, fault.completionText, 0};
-  std::thread([this, event, ms = fault.completeMs] {
-    moxsim::SleepUnlessStopped(ms);
-    events.Push(event);
+  std::filesystem::path when = fault.completeWhen.empty() ? std::filesystem::path() : folder / fault.completeWhen;
+  std::thread([this, event, ms = fault.completeMs, when] {
+    if (when.empty()) {
+      moxsim::SleepUnlessStopped(ms);
+    } else {
+      std::error_code ec;
+      while (!moxsim::StopRequested() && !std::filesystem::exists(when, ec)) moxsim::SleepUnlessStopped(50);
+    }
+    if (!moxsim::StopRequested()) events.Push(event);
   }).detach();
 }
 

@@ -29,6 +29,8 @@ using host::quilon::WireEvent;
 //   {"getAppUrl": {"pairs": [["link", "a"]]}}              this answer instead of the state's
 //   {"getAllFeaturesOfInstitution": {"tree": [...]}}       this answer tree instead
 //   {"showConsultationClient": {"completeMs": 50, "completionText": "x"}}
+//   {"showConsultationClient": {"completeWhen": "close"}}  complete once DIR/close exists
+//   {"ping": {"proof": "none"}}                           answer without the client's proof ("wrong": a wrong one)
 struct Fault {
   long code = 0;
   CCustomParamList keys;
@@ -37,7 +39,9 @@ struct Fault {
   std::optional<CCustomParamList> pairs;
   std::optional<CComplexCustomParamList> tree;
   long completeMs = 300;
+  std::string completeWhen;  // a file name in the folder
   std::string completionText = "OK";
+  std::string proof;         // "none" or "wrong"
 };
 
 class Events {

@@ -18,6 +18,7 @@
 
 #include "LoopbackServer.h"
 #include "SimCommands.h"
+#include "host/quilon/ChannelProof.h"
 #include "host/quilon/QuilonWire.h"
 
 namespace {
@@ -73,26 +74,42 @@ int Quit(const std::filesystem::path& folder) {
   return 0;
 }
 
+// Proves this client in the answer to a request that carries a nonce
+// (ChannelProof.h), once per answer. The fault "proof" of a command leaves
+// the proof out ("none") or sends a wrong one ("wrong"), as a process that
+// took the port would.
+void Prove(const httplib::Request& req, httplib::Response& res, const std::string& token,
+           const std::string& fault = {}) {
+  std::string nonce = req.get_header_value(host::quilon::kNonceHeader);
+  if (nonce.empty() || fault == "none") return;
+  res.set_header(host::quilon::kProofHeader, host::quilon::ChannelProof(token, fault == "wrong" ? nonce + "0" : nonce));
+}
+
 void Serve(httplib::Server& server, Context& context, const std::string& token) {
+  // A request without the right token is refused and not carried out.
   auto allowed = [token](const httplib::Request& req, httplib::Response& res) {
     if (SameToken(req.get_header_value("X-Quilon-Token"), token)) return true;
+    Prove(req, res, token);
     res.status = 403;
     return false;
   };
-  server.Post("/command", [&context, allowed](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/command", [&context, allowed, token](const httplib::Request& req, httplib::Response& res) {
     if (!allowed(req, res)) return;
     auto command = host::quilon::DecodeCommand(req.body);
-    if (!command) return res.status = 400, void();
+    if (!command) return Prove(req, res, token), res.status = 400, void();
     res.set_content(Dispatch(context, *command), "application/json");
+    Prove(req, res, token, context.FaultFor(command->command).proof);
   });
-  server.Get("/events", [&context, allowed](const httplib::Request& req, httplib::Response& res) {
+  server.Get("/events", [&context, allowed, token](const httplib::Request& req, httplib::Response& res) {
     if (!allowed(req, res)) return;
     long wait = std::atol(req.get_param_value("wait").c_str());
     res.set_content(host::quilon::EncodeEvents(context.events.Take(wait)), "application/json");
+    Prove(req, res, token);
   });
-  server.Post("/quit", [allowed](const httplib::Request& req, httplib::Response& res) {
+  server.Post("/quit", [allowed, token](const httplib::Request& req, httplib::Response& res) {
     if (!allowed(req, res)) return;
     res.set_content("{}", "application/json");
+    Prove(req, res, token);
     kill(getpid(), SIGTERM);
   });
 }

@@ -31,16 +31,6 @@ char Lower(char c) {
   return c;
 }
 
-bool LooksSecret(std::string_view name) {
-  static const std::vector<std::string> words = {"pass", "pwd", "auth", "kennwort", "secret", "geheim", "token", "pin", "key",
-                                                  "schluessel", support::Ansi("schlüssel")};
-  std::string lower;
-  for (char c : name) lower += Lower(c);
-  for (const auto& w : words)
-    if (lower.find(w) != std::string::npos) return true;
-  return false;
-}
-
 bool IsValueEnd(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ';' || c == '&' || c == ')' || c == '<' || c == '}' ||
          c == ']';
@@ -159,6 +149,16 @@ void WriteLine(int level, const char* category, const char* file, int line, cons
 }
 
 }  // namespace
+
+bool LooksSecret(std::string_view name) {
+  static const std::vector<std::string> words = {"pass", "pwd", "auth", "kennwort", "secret", "geheim", "token", "pin", "key",
+                                                  "schluessel", support::Ansi("schlüssel")};
+  std::string lower;
+  for (char c : name) lower += Lower(c);
+  for (const auto& w : words)
+    if (lower.find(w) != std::string::npos) return true;
+  return false;
+}
 
 std::string MaskSecrets(std::string_view text) {
   std::string out;

@@ -37,6 +37,9 @@ int GetKtTraceLevel();
 
 // The masking rule above, on one text (CP1252).
 std::string MaskSecrets(std::string_view text);
+// Whether a name looks like that of a secret: it contains one of the rule's
+// words above, in any case. For every output that shows named values.
+bool LooksSecret(std::string_view name);
 
 // Writes the entry line now and the exit line when the scope ends; the result
 // is what SetResult gave last (empty if never).

@@ -6,6 +6,7 @@
 #include "host/quilon/DataRelay.h"
 #include "host/records/ZPraxis.h"
 #include "platform/QuilonChannel.h"
+#include "platform/QuilonStatusThread.h"
 
 using namespace platform::quilon;
 
@@ -44,7 +45,10 @@ CMoxQuilon& CMoxQuilon::operator=(const CMoxQuilon& other) {
   return *this;
 }
 
-CMoxQuilon::~CMoxQuilon() { KillASync(); }
+CMoxQuilon::~CMoxQuilon() {
+  KillASync();
+  m_StatusThread.reset();  // waits for a status round that runs
+}
 
 std::vector<std::string> CMoxQuilon::Values() const {
   return {m_PraxisId, m_AnsprechpartnerKey, m_InstitutionUID, m_InstitutionNumber, m_SuperPIN, m_Value6};

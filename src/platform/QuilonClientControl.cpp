@@ -1,8 +1,10 @@
 // CMoxQuilon and the platform client program: locating, starting, stopping,
 // and the start and status threads that report with window message 1920.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "compat/PathMap.h"
 #include "compat/Process.h"
@@ -14,13 +16,12 @@
 #include "host/quilon/QuilonClient.h"
 #include "moxfremd/MoxQuilon.h"
 #include "platform/QuilonChannel.h"
+#include "platform/QuilonStatusThread.h"
 
 using namespace platform::quilon;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kStartRounds = 60;
 
 // The client is started on 64-bit systems only, as it is built for them.
 bool Is64BitSystem() { return compat::posix::Is64BitSystem(); }
@@ -33,13 +34,29 @@ std::string Quote(std::string path) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\') + 1); }
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 // Waits `ms` in short slices; false as soon as the stop request is set.
-bool WaitUnlessStopped(const std::atomic<bool>& stop, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
+bool WaitUnlessStopped(const std::atomic<bool>& stop, milliseconds ms) {
+  for (milliseconds waited{0}; waited < ms; waited += milliseconds(50)) {
     if (stop) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::min(milliseconds(50), ms - waited));
   }
   return !stop;
+}
+
+// Asks the client about once a second until it answers. The client time-out
+// bounds the whole wait: a client that takes each question but never answers
+// in time must not hold the start for a full relay time-out per question.
+bool AnswersSoon(const std::atomic<bool>& stop) {
+  const auto deadline = Clock::now() + host::quilon::ClientTimeout();
+  auto left = [&] { return std::chrono::duration_cast<milliseconds>(deadline - Clock::now()); };
+  for (;;) {
+    if (left() <= milliseconds(0)) return false;
+    if (host::quilon::FindHostIdWithin("quilon", std::min(left(), host::quilon::RelayTimeout())) >= 0) return true;
+    if (left() <= milliseconds(0) || !WaitUnlessStopped(stop, std::min(left(), milliseconds(1000)))) return false;
+  }
 }
 
 }  // namespace
@@ -79,11 +96,9 @@ bool CMoxQuilon::Start() {
     MOX_TRACE(2, kTrace, "Quilon-Shutdown-Datei entfernt: %s", shutdown.c_str());
   }
   if (!compat::Processes().Start({Quote(path), ""})) return false;
-  for (int round = 0; round < kStartRounds; ++round) {
-    if (IsRunning()) return true;
-    if (!WaitUnlessStopped(m_bStopRequest, 1000)) return false;
-  }
-  return false;
+  bool running = AnswersSoon(m_bStopRequest);
+  MOX_TRACE(running ? 3 : 1, kTrace, "CMoxQuilon::Start: %s", running ? "der Client antwortet" : "keine Antwort");
+  return running;
 }
 
 bool CMoxQuilon::Stop() { return StopClientAt(GetQuilonClientPath()); }
@@ -95,8 +110,8 @@ bool platform::quilon::StopClientAt(const std::string& path) {
     MOX_TRACE(2, kTrace, "Quilon-Shutdown: %s", command.c_str());
     auto process = compat::Processes().Start({command, ""});
     if (!process) return false;
-    (*process)->Wait(compat::kWaitInfinite);
-    return true;
+    // A client that hangs must not hang the caller: it is left to itself.
+    return (*process)->Wait(host::quilon::ClientTimeout());
   }
   std::string shutdown = FolderOf(path) + "shutdown";
   MOX_TRACE(2, kTrace, "Erzeuge Quilon-Shutdown: %s", shutdown.c_str());
@@ -118,11 +133,16 @@ void CMoxQuilon::Post(int code, std::intptr_t value) const {
 bool CMoxQuilon::StartASync() {
   KillASync();
   m_bStopRequest = false;
-  m_StartThread = std::make_unique<std::thread>([this] {
-    compat::posix::NameThisThread("QuilonStart");  // "CMoxQuilon::StartThreadProc"
-    if (!IsRunning() && !Start()) return;
-    if (WaitUnlessStopped(m_bStopRequest, 1000)) Post(eQlMsgClientRuns, 0);
-  });
+  try {
+    m_StartThread = std::make_unique<std::thread>([this] {
+      compat::posix::NameThisThread("QuilonStart");  // "CMoxQuilon::StartThreadProc"
+      if (!IsRunning() && !Start()) return;
+      if (WaitUnlessStopped(m_bStopRequest, milliseconds(1000))) Post(eQlMsgClientRuns, 0);
+    });
+  } catch (const std::system_error&) {
+    MOX_TRACE(1, kTrace, "CMoxQuilon::StartASync: kein Thread");
+    return false;
+  }
   return true;
 }
 
@@ -134,8 +154,12 @@ void CMoxQuilon::KillASync() {
 }
 
 bool CMoxQuilon::InstitutionNetworkStatusASync() {
-  std::thread([this] { StatusThreadProc(); }).detach();
-  return true;
+  if (!m_StatusThread) m_StatusThread = std::make_unique<StatusThread>();
+  // The round asks with the values as they are now, so the caller may go on
+  // changing this object while it runs.
+  if (m_StatusThread->Request([snapshot = CMoxQuilon(*this)]() mutable { snapshot.StatusThreadProc(); })) return true;
+  MOX_TRACE(1, kTrace, "CMoxQuilon::InstitutionNetworkStatusASync: kein Thread");
+  return false;
 }
 
 void CMoxQuilon::StatusThreadProc() {

@@ -1,6 +1,6 @@
 // moxfremd platform on a demo root: start the registered client, join (the
-// values stored, the super PIN masked), status, features, a raw call, the
-// export, and stop.
+// values stored, the super PIN masked), status, features, a raw call (values
+// escaped, secrets masked), the export, and stop.
 #include <gtest/gtest.h>
 
 #include "testkit/CliRun.h"
@@ -57,6 +57,20 @@ TEST_F(PlatformCliTest, JoinStatusFeaturesAndStop) {
   EXPECT_EQ(ping.rc, 1);
   EXPECT_EQ(ping.out, "code=90\n");
   EXPECT_EQ(Run("platform join --feature Chat").rc, 2);
+}
+
+// The client's pairs are outside text: a CR or LF in a value cannot forge a
+// line, and values of names that look secret are never printed.
+TEST_F(PlatformCliTest, CallEscapesValuesAndMasksSecretLookingNames) {
+  ASSERT_EQ(Run("platform start").rc, 0);
+  testkit::WriteFileBytes(Root() / "demo/drive_c/Programme/Quilon/faults.json",
+                          R"({"getAppUrl": {"pairs": [["link", "https://x.invalid/\r\ncode=0"], ["apikey", "K-1"],
+                              ["api_key", "K-2"], ["clientSecret", "S-1"], ["accessKey", "K-3"], ["SuperPIN", "4711"],
+                              ["note", "a\tb\\c"]]}})");
+  auto call = Run("platform call getAppUrl");
+  EXPECT_EQ(call.rc, 0) << call.err;
+  EXPECT_EQ(call.out, "code=0\nlink=https://x.invalid/\\r\\ncode=0\napikey=******\napi_key=******\n"
+                      "clientSecret=******\naccessKey=******\nSuperPIN=******\nnote=a\\tb\\\\c\n");
 }
 
 }  // namespace

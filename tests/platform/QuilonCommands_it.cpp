@@ -6,6 +6,7 @@
 
 #include "QuilonSimFixture.h"
 #include "host/quilon/DataRelay.h"
+#include "host/quilon/RelayEvents.h"
 #include "host/records/ZAdr.h"
 #include "support/CodePage.h"
 
@@ -220,6 +221,20 @@ TEST_F(QuilonSimTest, BrokenSlowOrRefusingClientsGiveTransportCodes) {
   EXPECT_TRUE(Commands().empty());
 }
 
+// Whatever answers on the client's port must prove that it knows the token:
+// an answer without the proof, or with a wrong one, is not believed.
+TEST_F(QuilonSimTest, AnswersThatDoNotProveTheClientAreRefused) {
+  for (const char* proof : {"none", "wrong"}) {
+    Faults(std::string(R"({"getHostId": {"pairs": [["hostid", "FAKE"]], "proof": ")") + proof + "\"}}");
+    CCustomParamList answer{{"old", "1"}};
+    EXPECT_EQ(MoxDPCustomfunction("relay", "getHostId", {}, answer), kMoxDPRefused) << proof;
+    EXPECT_EQ(answer, (CCustomParamList{{"old", "1"}})) << proof;
+    EXPECT_EQ(MoxDPGetHostId(), "") << proof;
+  }
+  Faults(R"({"getHostId": {"pairs": [["hostid", "REAL"]]}})");
+  EXPECT_EQ(MoxDPGetHostId(), "REAL");
+}
+
 }  // namespace
 
 namespace {
@@ -246,6 +261,82 @@ TEST_F(QuilonSimTest, ConnectManagerAnswersAndCallsBack) {
   MoxDPAttachCallback(nullptr, 13, nullptr);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(MoxDPPhysicianIdFromPId("7"), "PHY-7");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+using quilontest::WaitUntil;
+
+// A callback that takes a while, and one that removes itself.
+struct CallbackRun {
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
+};
+
+long Slow(void* context, const std::string&, long) {
+  auto* run = static_cast<CallbackRun*>(context);
+  run->started = true;
+  std::this_thread::sleep_for(300ms);
+  run->ended = true;
+  return 0;
+}
+
+long DetachesItself(void* context, const std::string&, long) {
+  auto* run = static_cast<CallbackRun*>(context);
+  run->started = true;
+  MoxDPAttachCallback(nullptr, 13, nullptr);
+  run->ended = true;
+  return 0;
+}
+
+// Once a callback is removed, its context may be freed: removing it waits
+// for a call that runs, except when the callback removes itself.
+TEST_F(QuilonSimTest, RemovingACallbackWaitsForItsRunningCall) {
+  CallbackRun slow;
+  MoxDPAttachCallback(Slow, 13, &slow);
+  ASSERT_EQ(MoxDPRegisterConnectServicesInitialized(), kMoxDPOk);
+  ASSERT_TRUE(WaitUntil([&] { return slow.started.load(); }));
+  MoxDPAttachCallback(nullptr, 13, nullptr);
+  EXPECT_TRUE(slow.ended);
+  ASSERT_TRUE(WaitUntil([&] { return slow.ended.load(); }));  // before `slow` goes, whatever the outcome
+
+  CallbackRun self;
+  MoxDPAttachCallback(DetachesItself, 13, &self);
+  ASSERT_EQ(MoxDPRegisterConnectServicesInitialized(), kMoxDPOk);
+  EXPECT_TRUE(WaitUntil([&] { return self.ended.load(); }));
+}
+
+long Ignore(const std::string&, const std::string&, long) { return 0; }
+
+// A completion can only come from the client that accepted its command; once
+// that client has ended, been replaced or stopped answering, the relay stops
+// waiting for it and its event thread ends.
+TEST_F(QuilonSimTest, CompletionsEndWithTheClientThatAcceptedThem) {
+  std::string staleChannel;
+  struct Row {
+    const char* what;
+    std::function<void()> end;
+  } rows[] = {
+      {"ended", [&] { m_sim.reset(); }},
+      {"replaced", [&] { m_sim.reset(), StartClient(); }},
+      {"silent behind its channel file", [&] {
+         staleChannel = testkit::ReadFileBytes(m_folder / "port");
+         m_sim.reset();
+         testkit::WriteFileBytes(m_folder / "port", staleChannel);  // its port: nobody listens
+       }},
+  };
+  for (const auto& row : rows) {
+    if (!m_sim) StartClient();
+    Faults(R"({"showConsultationClient": {"completeWhen": "never"}})");
+    ASSERT_EQ(MoxDPCustomfunctionASync("host:quilon", "showConsultationClient", {}, Ignore, nullptr), kMoxDPOk);
+    ASSERT_TRUE(host::quilon::EventThreadRuns()) << row.what;
+    row.end();
+    EXPECT_TRUE(WaitUntil([] { return !host::quilon::EventThreadRuns(); })) << row.what;
+  }
+  std::filesystem::remove(m_folder / "port");
 }
 
 }  // namespace

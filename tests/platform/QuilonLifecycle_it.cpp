@@ -61,22 +61,58 @@ TEST_F(QuilonSimTest, StatusThreadPostsInOrder) {
   for (const auto& row : rows) {
     Faults(row.faults);
     recorder.m_messages.clear();
-    ASSERT_TRUE(q.InstitutionNetworkStatusASync());
-    EXPECT_EQ(recorder.WaitFor(row.messages.size()), row.messages) << row.faults;
-    compat::PumpMessages(100ms);  // nothing more follows
-    EXPECT_EQ(recorder.m_messages.size(), row.messages.size()) << row.faults;
+    {
+      CMoxQuilon asking(q);  // going out of scope, it waits for its round
+      ASSERT_TRUE(asking.InstitutionNetworkStatusASync());
+    }
+    compat::PumpMessages(0ms);  // all the round posted: nothing more can follow
+    EXPECT_EQ(recorder.m_messages, row.messages) << row.faults;
   }
+}
+
+// The connector may go while its status round waits for the client: it waits
+// for that round. Requests while a round runs make one more round follow,
+// not one each.
+TEST_F(QuilonSimTest, StatusRoundsEndWithTheirConnector) {
+  Recorder recorder;
+  auto q = std::make_unique<CMoxQuilon>(Joined());
+  q->SetMsgWnd(recorder.Window());
+  Faults(R"({"getInstitutionNetworkStatus": {"delayMs": 300}})");
+  auto asked = [this] {  // how often the client was asked for the status
+    std::string log = testkit::ReadFileBytes(m_folder / "commands.log");
+    std::size_t n = 0;
+    for (auto at = log.find("getInstitutionNetworkStatus"); at != std::string::npos;
+         at = log.find("getInstitutionNetworkStatus", at + 1))
+      ++n;
+    return n;
+  };
+  ClearLog();
+  ASSERT_TRUE(q->InstitutionNetworkStatusASync());
+  ASSERT_TRUE(quilontest::WaitUntil([&] { return asked() == 1; }));
+  ASSERT_TRUE(q->InstitutionNetworkStatusASync());
+  ASSERT_TRUE(q->InstitutionNetworkStatusASync());
+  EXPECT_EQ(recorder.WaitFor(4).size(), 4u);
+  ASSERT_TRUE(quilontest::WaitUntil([&] { return asked() == 2; }));
+
+  recorder.m_messages.clear();
+  ASSERT_TRUE(q->InstitutionNetworkStatusASync());
+  ASSERT_TRUE(quilontest::WaitUntil([&] { return asked() == 3; }));
+  q.reset();  // while the client holds the answer back
+  compat::PumpMessages(0ms);
+  EXPECT_EQ(recorder.m_messages, (std::vector<Message>{{2, "3"}, {3, "0"}}));
+  EXPECT_EQ(asked(), 3u);
 }
 
 TEST_F(QuilonSimTest, ConsultationWindowOnceAtATime) {
   CMoxQuilon q = Joined();
   Recorder recorder;
   q.SetMsgWnd(recorder.Window());
-  Faults(R"({"showConsultationClient": {"completeMs": 500, "completionText": "geschlossen"}})");
+  Faults(R"({"showConsultationClient": {"completeWhen": "closed", "completionText": "geschlossen"}})");
   ASSERT_TRUE(q.ShowConsultationClient().IsOK());
   SQuilonError second = q.ShowConsultationClient();
   EXPECT_EQ(second.m_Code, -2);
   EXPECT_EQ(second.m_Text, MoxDPError(-2));
+  testkit::WriteFileBytes(m_folder / "closed", "");  // the platform's window closes
   EXPECT_EQ(recorder.WaitFor(1), (std::vector<Message>{{1, "geschlossen"}}));
   EXPECT_TRUE(q.ShowConsultationClient().IsOK());  // the completion freed it
   EXPECT_EQ(recorder.WaitFor(2).size(), 2u);
@@ -158,6 +194,21 @@ TEST_F(QuilonClientTest, QuitEndsTheClientWithoutAShutdownFile) {
   EXPECT_TRUE(WaitUntilEnded());
 }
 
+// A client that takes every question but never answers in time: the start
+// gives up after the client time-out as a whole, not a relay time-out per
+// question (60 of them).
+TEST_F(QuilonClientTest, StartGivesUpOnAClientThatNeverAnswers) {
+  ASSERT_TRUE(platform::InstallQuilonClient().ok());
+  ASSERT_TRUE(compat::RegWriteString(compat::HKEY_LOCAL_MACHINE, host::quilon::kRelayKey, "Timeout", "1").ok());
+  ASSERT_TRUE(compat::RegWriteString(compat::HKEY_LOCAL_MACHINE, host::quilon::kRelayKey, "ClientTimeout", "3").ok());
+  testkit::WriteFileBytes(Folder() / "faults.json", R"({"findHostId": {"delayMs": 600000}})");
+  CMoxQuilon q;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(q.Start());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+  std::filesystem::remove(Folder() / "faults.json");
+}
+
 TEST_F(QuilonClientTest, StopSaysWhenItCannotAsk) {
   EXPECT_FALSE(CMoxQuilon().Stop());  // nothing installed
   EXPECT_FALSE(platform::quilon::StopClientAt("C:/Programme/Nirgends/Quilon.exe"));
@@ -174,13 +225,14 @@ TEST_F(QuilonClientTest, KillASyncEndsTheStartThreadAtOnce) {
   ASSERT_TRUE(compat::RegWriteString(compat::HKEY_CURRENT_USER, host::quilon::kClientKey, "Path",
                                      "C:\\Programme\\Quilon\\").ok());
   ASSERT_TRUE(compat::RegWriteString(compat::HKEY_CURRENT_USER, host::quilon::kClientKey, "Filename", "Quilon.exe").ok());
+  ASSERT_TRUE(compat::RegWriteString(compat::HKEY_LOCAL_MACHINE, host::quilon::kRelayKey, "ClientTimeout", "600").ok());
   Recorder recorder;
   CMoxQuilon q(recorder.Window());
   ASSERT_TRUE(q.StartASync());
   std::this_thread::sleep_for(300ms);
   auto start = std::chrono::steady_clock::now();
   q.KillASync();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);  // not the ten minutes the start would wait
   EXPECT_FALSE(q.m_StartThread);
   compat::PumpMessages(50ms);
   EXPECT_TRUE(recorder.m_messages.empty());

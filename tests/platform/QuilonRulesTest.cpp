@@ -1,15 +1,25 @@
 // The channel's rules without a client: answer error keys, the error record's
-// texts, status and feature words, status images, and the wire format's
-// reader on answers it must refuse.
+// texts, status and feature words, status images, the wire format's reader on
+// answers it must refuse, the client's proof, and the connector's threads and
+// waits where no client is needed.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <optional>
+
+#include "compat/Process.h"
+#include "compat/Registry.h"
+#include "compat/Services.h"
+#include "host/quilon/ChannelProof.h"
 #include "host/quilon/DataRelay.h"
+#include "host/quilon/QuilonClient.h"
 #include "host/quilon/PatientMasterData.h"
 #include "host/quilon/QuilonWire.h"
 #include "host/records/ZAdr.h"
 #include "host/records/ZPat.h"
 #include "host/records/ZVDesc.h"
 #include "moxfremd/MoxQuilon.h"
+#include "platform/QuilonChannel.h"
 #include "testkit/PracticeDb.h"
 #include "testkit/TestRoot.h"
 
@@ -118,7 +128,99 @@ TEST(QuilonWire, ChannelFileNeedsPortAndToken) {
     EXPECT_FALSE(ParseChannel(bad)) << bad;
 }
 
+// The client's proof: HMAC-SHA256 (RFC 4231, case 2, and the example of the
+// wire format's description), hex of either case, nothing else.
+TEST(QuilonWire, ProofIsTheHmacOfTheNonceKeyedWithTheToken) {
+  using host::quilon::ChannelProof;
+  using host::quilon::ProofMatches;
+  EXPECT_EQ(ChannelProof("Jefe", "what do ya want for nothing?"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  const std::string token = "000102030405060708090a0b0c0d0e0f", nonce = "00112233445566778899aabbccddeeff";
+  const std::string proof = "4ac47690ff87ee5f0f3ec32b11f8ba25181907b9f0f4e4609b8f74612e3ee97a";
+  EXPECT_EQ(ChannelProof(token, nonce), proof);
+  std::string upper = proof;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(ProofMatches(upper, token, nonce));
+  for (const std::string& wrong : {std::string(), proof.substr(1), proof + "0", std::string(64, '0'),
+                                   ChannelProof(token, nonce + "0"), ChannelProof(token + "0", nonce)})
+    EXPECT_FALSE(ProofMatches(wrong, token, nonce)) << wrong;
+  std::string a = host::quilon::NewNonce(), b = host::quilon::NewNonce();
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
+  EXPECT_NE(a, b);
+}
+
 class QuilonRelayTest : public testkit::TestRoot {};
+
+// No thread to be had: every new thread's stack is made too large to map for
+// the guard's lifetime.
+class NoNewThreads {
+ public:
+  NoNewThreads() {
+    pthread_getattr_default_np(&m_saved);
+    pthread_attr_t huge;
+    pthread_getattr_default_np(&huge);
+    pthread_attr_setstacksize(&huge, std::size_t{1} << 60);
+    m_set = pthread_setattr_default_np(&huge) == 0;
+    pthread_attr_destroy(&huge);
+  }
+  ~NoNewThreads() {
+    pthread_setattr_default_np(&m_saved);
+    pthread_attr_destroy(&m_saved);
+  }
+  bool Set() const { return m_set; }
+
+ private:
+  pthread_attr_t m_saved;
+  bool m_set = false;
+};
+
+TEST_F(QuilonRelayTest, AsynchronousCallsSayWhenNoThreadCanBeMade) {
+  CMoxQuilon quilon;
+  bool start = true, status = true;
+  {
+    NoNewThreads guard;
+    ASSERT_TRUE(guard.Set());
+    start = quilon.StartASync();
+    status = quilon.InstitutionNetworkStatusASync();
+  }
+  EXPECT_FALSE(start);
+  EXPECT_FALSE(status);
+  EXPECT_TRUE(quilon.InstitutionNetworkStatusASync());  // threads again: it works
+}
+
+// A program that never ends; it keeps the waits it was asked for.
+class EndlessProgram : public compat::IProcess {
+ public:
+  bool Wait(std::chrono::milliseconds timeout) override {
+    waits.push_back(timeout);
+    return false;
+  }
+  std::optional<int> ExitCode() override { return std::nullopt; }
+  int Id() const override { return 4711; }
+  std::vector<std::chrono::milliseconds> waits;
+};
+
+// A client asked with "-quit" that never ends is waited for the client
+// time-out, then Stop says it could not end it.
+TEST_F(QuilonRelayTest, QuitIsWaitedForAtMostTheClientTimeout) {
+  struct Launcher : compat::IProcessLauncher {
+    support::Result<std::shared_ptr<compat::IProcess>> Start(const compat::ProcessStart& start) override {
+      started.push_back(start.commandLine);
+      return std::shared_ptr<compat::IProcess>(program);
+    }
+    std::shared_ptr<EndlessProgram> program = std::make_shared<EndlessProgram>();
+    std::vector<std::string> started;
+  };
+  auto launcher = std::make_shared<Launcher>();
+  compat::Services services = compat::CurrentServices();
+  services.processes = launcher;
+  compat::ScopedServices scope(services);
+  ASSERT_TRUE(compat::RegWriteString(compat::HKEY_LOCAL_MACHINE, host::quilon::kRelayKey, "ClientTimeout", "2").ok());
+  EXPECT_FALSE(platform::quilon::StopClientAt("C:/Programme/Quilon/Quilon.exe"));
+  EXPECT_EQ(launcher->started, (std::vector<std::string>{"\"C:/Programme/Quilon/Quilon.exe\" -quit"}));
+  EXPECT_EQ(launcher->program->waits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(2)}));
+}
 
 TEST_F(QuilonRelayTest, WithoutARunningClientEveryCallEndsAtOnce) {
   CCustomParamList answer{{"old", "1"}};

@@ -5,9 +5,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compat/Registry.h"
@@ -19,6 +22,16 @@
 #include "testkit/PracticeDb.h"
 
 namespace quilontest {
+
+// Polls `done` until it holds or the deadline passes; whether it held.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(15)) {
+  auto until = std::chrono::steady_clock::now() + deadline;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 struct Logged {
   std::string command;
@@ -32,6 +45,10 @@ class QuilonSimTest : public testkit::PracticeDbRoot {
     m_folder = Native(GetMoxQuilonPath());
     std::filesystem::create_directories(m_folder);
     ASSERT_TRUE(compat::RegWriteString(compat::HKEY_LOCAL_MACHINE, host::quilon::kRelayKey, "Timeout", "1").ok());
+    StartClient();
+  }
+  // Starts the simulated client (again, after m_sim.reset(): a new token).
+  void StartClient() {
     m_sim = std::make_unique<testkit::LoopbackSim>(testkit::PluginPath("mox-quilon"),
                                                    std::vector<std::string>{"--folder", m_folder.string()}, m_folder);
     ASSERT_NE(m_sim->Port(), 0);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "host/quilon/QuilonClient.h"
 #include "host/quilon/RelayTransport.h"
 #include "support/CodePage.h"
 #include "support/Number.h"
@@ -16,11 +17,11 @@ namespace {
 constexpr const char* kRelayAddress = "relay";
 
 long Flat(const std::string& address, const std::string& command, const CCustomParamList& params,
-          CCustomParamList& answer) {
+          CCustomParamList& answer, std::chrono::milliseconds timeout = host::quilon::RelayTimeout()) {
   if (command.empty()) return kMoxDPBadArgument;
   WireCommand c{address, command, false, params, {}, AnswerShape::Flat, false, {}};
   WireAnswer a;
-  long rc = host::quilon::Exchange(c, a);
+  long rc = host::quilon::Exchange(c, a, timeout);
   if (rc == kMoxDPOk) answer = std::move(a.pairs);
   return rc;
 }
@@ -39,9 +40,9 @@ std::string AnswerValue(const CCustomParamList& answer, const std::string& name)
 }
 
 std::string AskRelay(const std::string& command, const CCustomParamList& params, const std::string& key,
-                     long* code = nullptr) {
+                     long* code = nullptr, std::chrono::milliseconds timeout = host::quilon::RelayTimeout()) {
   CCustomParamList answer;
-  long rc = Flat(kRelayAddress, command, params, answer);
+  long rc = Flat(kRelayAddress, command, params, answer, timeout);
   if (code) *code = rc;
   return rc == kMoxDPOk ? AnswerValue(answer, key) : std::string();
 }
@@ -88,8 +89,12 @@ std::string MoxDPError(long code) {
 std::string MoxDPGetHostId() { return AskRelay("getHostId", {}, "hostid"); }
 
 long MoxDPFindHostId(const std::string& hostName) {
+  return host::quilon::FindHostIdWithin(hostName, host::quilon::RelayTimeout());
+}
+
+long host::quilon::FindHostIdWithin(const std::string& hostName, std::chrono::milliseconds timeout) {
   long rc = 0;
-  std::string id = AskRelay("findHostId", {{"host", hostName}}, "hostid", &rc);
+  std::string id = AskRelay("findHostId", {{"host", hostName}}, "hostid", &rc, timeout);
   if (rc != kMoxDPOk) return -1;
   auto n = support::ParseInteger(id, -1, INT32_MAX);
   return n ? static_cast<long>(*n) : -1;

@@ -3,12 +3,17 @@
 // loopback (docs/platform-channel.md). Every call returns a result code,
 // 0 = accepted and answered. The relay speaks only to 127.0.0.1, on the port
 // the running client wrote into "port" in its folder, and sends the client's
-// token from that file with every request; a client that does not answer in
-// time, or answers garbage, gives a transport code, never a hang.
+// token from that file and a fresh nonce with every request, and believes only
+// answers that prove the client knows the token (ChannelProof.h); a client that
+// does not answer in time, or answers garbage, gives a transport code, never a
+// hang.
 //
 // Completions of asynchronous commands and attached callbacks are delivered
-// on the relay's event thread.
+// on the relay's event thread. A completion is dropped, uncalled, once the
+// client that accepted its command has ended or stayed silent for the
+// relay's time-out.
 #pragma once
+#include <chrono>
 #include <string>
 
 #include "host/quilon/QuilonParams.h"
@@ -21,7 +26,7 @@ inline constexpr long kMoxDPBusy = -2;            // a dialog or upload of that 
 inline constexpr long kMoxDPNotRunning = 90;      // no client runs (no channel file, nobody listening)
 inline constexpr long kMoxDPTimeout = 91;         // no answer within the relay's time-out
 inline constexpr long kMoxDPBadAnswer = 92;       // an answer that is not the wire format
-inline constexpr long kMoxDPRefused = 93;         // the client refused the request (token)
+inline constexpr long kMoxDPRefused = 93;         // the client refused the request (token), or the answer did not prove the client
 inline constexpr long kMoxDPBadArgument = 94;     // the command cannot be sent (empty name)
 
 // Completion of an asynchronous command: (first text, request id, number).
@@ -47,6 +52,10 @@ std::string MoxDPError(long code);
 std::string MoxDPGetHostId();
 // 0 or more when the named host is connected, negative when not.
 long MoxDPFindHostId(const std::string& hostName);
+namespace host::quilon {
+// MoxDPFindHostId within `timeout` instead of the relay's time-out (internal).
+long FindHostIdWithin(const std::string& hostName, std::chrono::milliseconds timeout);
+}  // namespace host::quilon
 bool MoxDPIsReady();
 // A parameter tree from its text (the JSON "tree" array of the wire format).
 long MoxDPGetComplexCustomParam(const std::string& text, CComplexCustomParamList& tree);
@@ -56,7 +65,10 @@ long MoxDPEsRemoteCommandResponse(const std::string& commandId, long status, con
 // "DIVERSE" or "UNKNOWN".
 std::string MoxDPSex(const std::string& sex);
 std::string MoxDPPhysicianIdFromPId(const std::string& persNr);
-// Registers (or, with no function, removes) the callback of a kind.
+// Registers (or, with no function, removes) the callback of a kind. It
+// returns only when no call of the kind's earlier callback runs any more, so
+// its context may be freed then; a callback must therefore not wait for the
+// thread that replaces or removes it (it may remove itself).
 void MoxDPAttachCallback(MoxDPCallback callback, int kind, void* context);
 // Asks for one kind-13 callback once the cloud connect services are ready.
 long MoxDPRegisterConnectServicesInitialized();

@@ -32,6 +32,13 @@ bool IsFile(const std::string& windowsPath) {
   return std::filesystem::is_regular_file(compat::MapPath(windowsPath), ec);
 }
 
+// A relay setting in seconds, 1..600; the default when missing or out of range.
+std::chrono::milliseconds Seconds(const char* name, std::chrono::seconds fallback) {
+  if (auto s = support::ParseInteger(Value(compat::HKEY_LOCAL_MACHINE, kRelayKey, name), 1, 600))
+    return std::chrono::seconds(*s);
+  return fallback;
+}
+
 std::string WithBackslash(std::string folder) {
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
   return folder;
@@ -55,10 +62,8 @@ std::string ClientFolder() {
   return slash == std::string::npos ? WithBackslash(GetMoxQuilonPath()) : path.substr(0, slash + 1);
 }
 
-std::chrono::milliseconds RelayTimeout() {
-  if (auto s = support::ParseInteger(Value(compat::HKEY_LOCAL_MACHINE, kRelayKey, "Timeout"), 1, 600))
-    return std::chrono::seconds(*s);
-  return kDefaultTimeout;
-}
+std::chrono::milliseconds RelayTimeout() { return Seconds("Timeout", kDefaultTimeout); }
+
+std::chrono::milliseconds ClientTimeout() { return Seconds("ClientTimeout", kDefaultClientTimeout); }
 
 }  // namespace host::quilon

@@ -10,9 +10,12 @@ namespace host::quilon {
 
 inline constexpr const char* kClientKey = "SOFTWARE\\Quilon AG\\Quilon Client";
 inline constexpr const char* kClientProgram = "Quilon.exe";
-// The relay's own setting (HKLM): "Timeout", seconds per command, 1..600.
+// The relay's own settings (HKLM): "Timeout", seconds per command, 1..600;
+// "ClientTimeout", seconds the connector waits for the client as a whole to
+// come up after starting it or to end after "-quit", 1..600.
 inline constexpr const char* kRelayKey = "Software\\Kelto\\Mox\\Quilon";
 inline constexpr std::chrono::seconds kDefaultTimeout{30};
+inline constexpr std::chrono::seconds kDefaultClientTimeout{60};
 
 // The client program (a Windows path), or empty when it is not installed.
 std::string ClientPath();
@@ -21,5 +24,6 @@ std::string ClientPath();
 // writes its channel file ("port") here and watches for "shutdown".
 std::string ClientFolder();
 std::chrono::milliseconds RelayTimeout();
+std::chrono::milliseconds ClientTimeout();
 
 }  // namespace host::quilon
