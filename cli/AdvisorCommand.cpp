@@ -35,7 +35,7 @@ int Import(const std::vector<std::string>& args) {
   if (!transfer.Import(file))
     return cli::Failure("advisor import: " + args[1] + " is not a patient-advisor answer file");
   for (const auto& [name, value] : advisor::TransferLines(transfer))
-    std::cout << name << "=" << support::AnsiToUtf8(value) << "\n";
+    std::cout << name << "=" << cli::LineField(value) << "\n";
   return cli::kExitOk;
 }
 

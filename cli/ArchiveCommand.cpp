@@ -73,7 +73,9 @@ int Folders(const std::vector<std::string>& args) {
   CZPat pat;
   if (!LogOn(archiv, "folders") || !Patient(args[1], pat)) return cli::kExitFailed;
   std::set<std::string> folders;
-  if (!archiv.GetOrdner(pat, std::atoi(dbExternPraxisId.c_str()), folders)) return cli::Failure("archive folders: search failed");
+  auto id = host::ExternArchivId();
+  if (!id) return cli::Failure("archive folders: " + id.error().message);
+  if (!archiv.GetOrdner(pat, *id, folders)) return cli::Failure("archive folders: search failed");
   for (const auto& f : folders) std::cout << cli::LineField(f) << "\n";
   return cli::kExitOk;
 }

@@ -1,6 +1,7 @@
 // moxfremd bank check BLZ ACCOUNT | iban BLZ ACCOUNT | checkiban IBAN |
 // bic IBAN | update FILE: German bank data through the bank-data library
-// (CMoxKto), and loading a published Bundesbank bank-code file into it.
+// (CMoxKto), and loading a published Bundesbank bank-code file into it. The
+// library's texts come from that file: escaped as record text.
 #include <iostream>
 
 #include "Command.h"
@@ -11,7 +12,6 @@
 namespace cli {
 namespace {
 
-using support::AnsiToUtf8;
 using support::Utf8ToAnsi;
 
 constexpr const char* kUsage =
@@ -28,7 +28,7 @@ int Check(const std::string& blz, const std::string& account) {
   Kto kto;
   std::string name, bic;
   const int found = kto.IsBlzOK(Utf8ToAnsi(blz), name, bic);
-  std::cout << "blz=" << found << "\nname=" << AnsiToUtf8(name) << "\nbic=" << AnsiToUtf8(bic)
+  std::cout << "blz=" << found << "\nname=" << LineField(name) << "\nbic=" << LineField(bic)
             << "\naccount=" << kto.IsKontoNrOK(Utf8ToAnsi(blz), Utf8ToAnsi(account)) << "\n";
   return kExitOk;
 }
@@ -36,7 +36,7 @@ int Check(const std::string& blz, const std::string& account) {
 int Iban(const std::string& blz, const std::string& account) {
   std::string iban;
   const int result = Kto().CalcIBAN(Utf8ToAnsi(blz), Utf8ToAnsi(account), iban);
-  std::cout << "iban=" << AnsiToUtf8(iban) << "\nresult=" << result << "\n";
+  std::cout << "iban=" << LineField(iban) << "\nresult=" << result << "\n";
   return kExitOk;
 }
 
@@ -56,7 +56,7 @@ int RunBank(const std::vector<std::string>& args) {
     return kExitOk;
   }
   if (args.size() == 2 && verb == "bic") {
-    std::cout << AnsiToUtf8(CMoxKto().GetBic(Utf8ToAnsi(args[1]))) << "\n";
+    std::cout << LineField(CMoxKto().GetBic(Utf8ToAnsi(args[1]))) << "\n";
     return kExitOk;
   }
   if (args.size() == 2 && verb == "update") return Update(args[1]);

@@ -1,5 +1,6 @@
 // moxfremd call <Export> [ARG ...]: calls an exported function with text
-// arguments and prints its result and out parameters (see docs/architecture.md).
+// arguments and prints its result and out parameters, escaped as record text
+// (see docs/architecture.md).
 #include <iostream>
 
 #include "Command.h"
@@ -26,9 +27,10 @@ int RunCall(const std::vector<std::string>& args) {
       return cli::UsageError("call " + entry->name + ": " + out.error().message);
     return cli::Failure("call " + entry->name + ": " + out.error().message);
   }
-  std::cout << support::AnsiToUtf8(out->result) << "\n";
-  for (const auto& [name, value] : out->outs)
-    std::cout << name << "=" << support::AnsiToUtf8(value) << "\n";
+  // Results and out values come from outside programs and files: escaped, so
+  // that none of them can add a line of its own.
+  std::cout << cli::LineField(out->result) << "\n";
+  for (const auto& [name, value] : out->outs) std::cout << name << "=" << cli::LineField(value) << "\n";
   return cli::kExitOk;
 }
 

@@ -82,7 +82,12 @@ int Identify(const std::string& image) {
   });
   Scan(owner, fingerprint::kIdentifyUserId, 1);
   compat::DestroyWindow(owner);
-  if (!user.empty()) std::cout << "user=" << support::AnsiToUtf8(user) << "\n";
+  if (user.empty()) return kExitOk;
+  // The id is the first three bytes of a stored print file, which anyone with
+  // access to the data folder can write: only a user id is taken as one.
+  if (!fingerprint::IsValidUserId(user))
+    return Failure("fingerprint identify: the matching print record holds no user id but \"" + LineField(user) + "\"");
+  std::cout << "user=" << support::AnsiToUtf8(user) << "\n";
   return kExitOk;
 }
 

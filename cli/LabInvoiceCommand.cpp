@@ -12,6 +12,7 @@
 #include "labinvoice/LabRechAblage.h"
 #include "moxfremd/LabRechKZBV.h"
 #include "support/CodePage.h"
+#include "support/LineEscape.h"
 
 namespace fs = std::filesystem;
 
@@ -72,10 +73,10 @@ int Import(std::vector<std::string> args) {
     const std::string ansi = Utf8ToAnsi(file);
     std::string grund;
     if (labinvoice::ImportiereDatei(CPath(ansi).GetFileName(), ansi, nMwSt, grund)) {
-      std::cout << "accepted=" << file << "\n";
+      std::cout << "accepted=" << support::EscapeLineField(file) << "\n";
     } else {
       ++abgelehnt;
-      std::cout << "rejected=" << file << "\nreason=" << cli::LineField(grund) << "\n";
+      std::cout << "rejected=" << support::EscapeLineField(file) << "\nreason=" << cli::LineField(grund) << "\n";
     }
   }
   return abgelehnt == 0 ? cli::kExitOk : cli::kExitFailed;

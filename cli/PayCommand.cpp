@@ -1,7 +1,8 @@
 // moxfremd pay AMOUNT-CENTS [EXTRA] | storno AMOUNT-CENTS RECEIPT | closing |
 // readcard | journal: the card payment terminal (CMoxMKL) on the root's
 // terminal library. Paying prints the message (an empty line on success),
-// then receipt= and status=; exit 1 when the terminal did not do it.
+// then receipt= and status=; exit 1 when the terminal did not do it. What the
+// terminal and the card say is escaped as record text.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,8 +17,6 @@
 namespace cli {
 namespace {
 
-using support::AnsiToUtf8;
-
 constexpr const char* kUsage =
     "usage: pay AMOUNT-CENTS [EXTRA] | pay storno AMOUNT-CENTS RECEIPT | pay closing | pay readcard | pay journal";
 
@@ -31,7 +30,7 @@ std::optional<long> Cents(const std::string& text) {
 }
 
 int Report(const std::string& message) {
-  std::cout << AnsiToUtf8(message) << "\n";
+  std::cout << LineField(message) << "\n";
   return message.empty() ? kExitOk : kExitFailed;
 }
 
@@ -43,7 +42,7 @@ int Pay(const std::vector<std::string>& args) {
   std::string receipt;
   int status = 0;
   const std::string message = mkl.Pay(nullptr, *amount, static_cast<long>(*extra), receipt, status);
-  std::cout << AnsiToUtf8(message) << "\nreceipt=" << receipt << "\nstatus=" << status << "\n";
+  std::cout << LineField(message) << "\nreceipt=" << LineField(receipt) << "\nstatus=" << status << "\n";
   return message.empty() ? kExitOk : kExitFailed;
 }
 
@@ -57,10 +56,10 @@ int ReadCard() {
   CMoxMKL mkl;
   std::string blz, account, country, iban;
   if (!mkl.ReadCard(blz, account, country)) return kExitFailed;
-  std::cout << "blz=" << AnsiToUtf8(blz) << "\naccount=" << AnsiToUtf8(account) << "\ncountry=" << AnsiToUtf8(country)
+  std::cout << "blz=" << LineField(blz) << "\naccount=" << LineField(account) << "\ncountry=" << LineField(country)
             << "\n";
   const bool built = CMoxMKL::CardIban(blz, account, country, iban);
-  std::cout << "iban=" << iban << "\n";
+  std::cout << "iban=" << LineField(iban) << "\n";
   return built ? kExitOk : kExitFailed;
 }
 

@@ -13,13 +13,8 @@ constexpr const char* kUsage = "usage: sidexis read MAILBOX";
 // A mailbox holds a few records per hand-off; anything near this is no mailbox.
 constexpr std::uintmax_t kMaxMailbox = 64u << 20;
 
-// A field as UTF-8 on one column: a TAB inside it is shown as a blank.
-std::string Column(const std::string& oem) {
-  std::string text = support::AnsiToUtf8(support::OemToAnsi(oem));
-  for (char& c : text)
-    if (c == '\t') c = ' ';
-  return text;
-}
+// A field as UTF-8 on one column, escaped as record text (a TAB as "\t").
+std::string Column(const std::string& oem) { return cli::LineField(support::OemToAnsi(oem)); }
 
 int RunSidexis(const std::vector<std::string>& args) {
   if (args.size() != 2 || args[0] != "read") return cli::UsageError(kUsage);

@@ -1,3 +1,31 @@
+# Every ctest entry has a time-out, so that a test that hangs fails instead of
+# stopping the run: unit entries 600 s, integration entries 1500 s (a test's own
+# waits have shorter deadlines, see tests/testkit/Children.h).
+set(MOX_TEST_TIMEOUT_unit 600)
+set(MOX_TEST_TIMEOUT_integration 1500)
+
+# mox_test_properties(<test> <label> [PROPERTY VALUE ...]): the label and the
+# time-out that goes with it, and any further properties.
+function(mox_test_properties test label)
+  set_tests_properties(${test} PROPERTIES LABELS ${label} TIMEOUT ${MOX_TEST_TIMEOUT_${label}} ${ARGN})
+endfunction()
+
+# mox_require_test_timeouts(<dir>): fails the configuration when an entry in
+# <dir> or below has no TIMEOUT.
+function(mox_require_test_timeouts dir)
+  get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+  foreach(t ${tests})
+    get_test_property(${t} TIMEOUT timeout)
+    if(NOT timeout)
+      message(FATAL_ERROR "ctest entry ${t} has no TIMEOUT (mox_test_properties in cmake/MoxModule.cmake)")
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    mox_require_test_timeouts(${sub})
+  endforeach()
+endfunction()
+
 # mox_test_dir(<dir>): every *.cpp in tests/<dir> becomes one unit-test program
 # test_<dir>; files ending in _it.cpp go into test_<dir>_it, labelled integration.
 function(mox_test_dir dir)
@@ -25,8 +53,7 @@ function(mox_test_dir dir)
       target_link_libraries(${exe} PRIVATE moxfremd mox_testkit GTest::gtest GTest::gmock
         nlohmann_json::nlohmann_json)
       add_test(NAME ${exe} COMMAND ${exe})
-      set_tests_properties(${exe} PROPERTIES LABELS ${label}
-        ENVIRONMENT "MOXFREMD_BIN_DIR=${CMAKE_BINARY_DIR}")
+      mox_test_properties(${exe} ${label} ENVIRONMENT "MOXFREMD_BIN_DIR=${CMAKE_BINARY_DIR}")
     endif()
   endforeach()
 endfunction()

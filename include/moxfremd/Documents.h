@@ -36,8 +36,10 @@ extern "C" {
 bool OpenFileByType(compat::HWND window, const char* path, int showMode);
 
 // Opens a temporary copy of a (database-held) file and waits until the
-// program that opens it has ended; the copy is removed then. False when no
-// copy could be made or the shell could not open it.
+// program that opens it has ended, at most the host's limit for waits
+// (host::HostServices::waitLimit, none by default); the copy is removed then.
+// False when no copy could be made, the shell could not open it or the
+// program still ran at the limit.
 bool OpenFileByTypeDB(compat::HWND window, const char* path, int showMode);
 
 // Fills the template <data path>\rtfvorlagen\<templateName>: each entry of
@@ -46,8 +48,9 @@ bool OpenFileByTypeDB(compat::HWND window, const char* path, int showMode);
 // holds its own is not). Values are written as RTF text: "\", "{", "}" are
 // escaped and characters beyond ASCII become "\'hh", so the letter stays
 // valid RTF and shows them. The letter is saved at `outputPath` (database-held
-// under the data path) and opened with wait. False when the template cannot
-// be read, the letter cannot be saved or not be opened.
+// under the data path) and opened with wait (as OpenFileByTypeDB). False when
+// the template cannot be read, the letter cannot be saved or not be opened, or
+// the program still ran at the host's limit for waits.
 bool ShowRTFFileEx(compat::HWND window, const char* templateName, const CMapStringToString& values,
                    const char* outputPath);
 

@@ -55,7 +55,7 @@ bool CMoxArchiv::ArchivAnmeldung(bool silent, bool hide) {
   int code = -2027;
   if (hide && !m_disp.CallBool(2)) failed = "(CMoxArchiv::ArchivAnmeldung: VersteckeApplikation)";
   else if (!m_disp.CallBool(3, {Variant::Bstr(""), Variant::Bstr("")})) failed = "(CMoxArchiv::ArchivAnmeldung: Anmelden)";
-  else if (!m_disp.CallBool(8, {Variant::I2(static_cast<std::int16_t>(std::atoi(dbExternPraxisId.c_str())))}))
+  else if (auto id = host::ExternArchivId(); !id || !m_disp.CallBool(8, {Variant::I2(*id)}))
     failed = "(CMoxArchiv::ArchivAnmeldung: InitArchiv)", code = -2029;
   if (failed) {
     Fehler(code, failed, silent);

@@ -102,7 +102,7 @@ bool CMoxArchiv::AblageDocument(compat::HWND owner, const std::string& patNr, co
     ordner = ok ? dlg.m_Ordner : ordner;
     docType = ok ? dlg.m_DocType : -1;
   }
-  if (docType < 0 || !LstSetzeDaten(pat, support::Atoi(dbExternPraxisId))) return false;
+  if (auto id = host::ExternArchivId(); docType < 0 || !id || !LstSetzeDaten(pat, *id)) return false;
   for (const auto& doc : docs) {
     long diskId = 0, fileId = 0;
     int archivId = 0;

@@ -41,16 +41,18 @@ std::string CMoxArchiv::GetDATIntegrationFile(bool exchangeFolder) {
 
 std::string CMoxArchiv::GetDICOMIntegrationFile(bool exchangeFolder) {
   if (!Connected()) return {};
-  auto id = Variant::I2(static_cast<std::int16_t>(support::Atoi(dbExternPraxisId)));
+  auto id = host::ExternArchivId();
   if (exchangeFolder) return m_disp.ExchangeFolder() + "DICOM.XML";
-  return m_disp.CallText(m_disp.IsClient() ? 72 : 71, {id});
+  return id ? m_disp.CallText(m_disp.IsClient() ? 72 : 71, {Variant::I2(*id)}) : std::string();
 }
 
 void CMoxArchiv::AddBVS(const SXMLArchivPatient&, const SXMLArchivDocument& d, const std::string& folder,
                         std::vector<CBVSData>& entries) {
+  auto id = host::ExternArchivId();
+  if (!id) return;
   CBVSData e;
   char ref[96];
-  std::snprintf(ref, sizeof ref, "%d/%d/%d", support::Atoi(dbExternPraxisId), support::Atoi(d.documentID),
+  std::snprintf(ref, sizeof ref, "%d/%d/%d", *id, support::Atoi(d.documentID),
                 support::Atoi(d.pageNo));
   e.m_Referenz = ref;
   e.m_Kategorie = d.categoryName;
@@ -69,6 +71,7 @@ void CMoxArchiv::AddBVS(const SXMLArchivPatient&, const SXMLArchivDocument& d, c
 bool CMoxArchiv::HoleEintraegeXML(const std::string& file, const std::string& patNr, const std::string& archivPatNr,
                                   const std::string& category, bool collectOnly) {
   m_bvs.clear();
+  if (!host::ExternArchivId()) return false;  // entries need it for their reference
   if (Connected()) m_disp.CallBool(2);
   CXMLArchivIntegrationFile xml;
   if (!xml.LoadXMLIntegrationFile(file)) return false;

@@ -99,12 +99,13 @@ bool CMoxArchiv::LstSetzeDaten(const CZPat& patient, int archivId, const ArchivF
 
 bool CMoxArchiv::TransferMasterData(const CZPat& patient) {
   if (!ArchivVersionAtLeast(ProgrammVersion(), "4.12")) return false;
-  return !ArchivSetzeDaten(patient, Alles, std::atoi(dbExternPraxisId.c_str())).empty() && m_disp.CallBool(75);
+  auto id = host::ExternArchivId();
+  return id && !ArchivSetzeDaten(patient, Alles, *id).empty() && m_disp.CallBool(75);
 }
 
 bool CMoxArchiv::ShowArchivXray(const CZPat& patient, const ArchivFeldListe& extra) {
-  return Connected() && m_disp.PutBool(61, true) && LstSetzeDaten(patient, std::atoi(dbExternPraxisId.c_str()), extra) &&
-         Recherche();
+  auto id = host::ExternArchivId();
+  return id && Connected() && m_disp.PutBool(61, true) && LstSetzeDaten(patient, *id, extra) && Recherche();
 }
 
 bool CMoxArchiv::ShowArchivXray2(const CZPat& patient, const ArchivFeldListe& extra) {
@@ -117,8 +118,8 @@ bool CMoxArchiv::ShowArchivXray2(const CZPat& patient, const ArchivFeldListe& ex
     Halt(kMsgStdCaption, support::Ansi("Es wird mindestens KELTO ARVELON WEB 2.6 benötigt!"));
     return false;
   }
-  return m_disp.PutBool(61, true) && LstSetzeDaten(patient, std::atoi(dbExternPraxisId.c_str()), extra) &&
-         m_disp.CallBool(80);
+  auto id = host::ExternArchivId();
+  return id && m_disp.PutBool(61, true) && LstSetzeDaten(patient, *id, extra) && m_disp.CallBool(80);
 }
 
 bool CMoxArchiv::LstRecherche(const std::string& patNr, const std::string& entryKey, const CZPat& patient,
@@ -134,7 +135,8 @@ bool CMoxArchiv::LstRecherche(const std::string& patNr, const std::string& entry
     m_vdds->ShowPicture(nullptr, picture);
     return true;
   }
-  if (!Connected() || !LstSetzeDaten(patient, std::atoi(dbExternPraxisId.c_str()), extra) || !m_disp.PutBool(61, false) ||
+  auto id = host::ExternArchivId();
+  if (!id || !Connected() || !LstSetzeDaten(patient, *id, extra) || !m_disp.PutBool(61, false) ||
       !m_disp.CallBool(57, {Variant::Bstr("Mox-Archiv")}))
     return false;
   if (selector.empty() || !known) return m_disp.CallBool(10);
@@ -148,7 +150,8 @@ bool CMoxArchiv::SuchArchiv(const CZPat& patient, std::vector<CBVSData>& result)
   result.clear();
   std::string file = GetXMLIntegrationFile(true);
   short count = 0;
-  if (!LstSetzeDaten(patient, std::atoi(dbExternPraxisId.c_str())) || !Recherche() || !WaitAuswahl(file, count))
+  auto id = host::ExternArchivId();
+  if (!id || !LstSetzeDaten(patient, *id) || !Recherche() || !WaitAuswahl(file, count))
     return false;
   if (count > 0 && HoleEintraegeXML(file, patient.m_PatNr, patient.GetArchivPatNr(), {}, true)) result = m_bvs;
   return true;

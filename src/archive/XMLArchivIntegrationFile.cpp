@@ -7,6 +7,7 @@
 #include "compat/PathMap.h"
 #include "compat/posix/AtomicFile.h"
 #include "host/KtDate.h"
+#include "support/Atoi.h"
 #include "support/CodePage.h"
 #include "support/Number.h"
 
@@ -28,9 +29,7 @@ float CFloat(const std::string& text) {
   return value;
 }
 
-std::uint32_t CUnsigned(const std::string& text) {
-  return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
-}
+std::uint32_t CUnsigned(const std::string& text) { return support::Strtoul(text); }
 
 std::optional<std::int64_t> Integer(const std::string& text) { return support::ParseInteger(text); }
 

@@ -4,7 +4,6 @@
 #include "host/records/KtDatabase.h"
 #include "host/records/ZPat.h"
 #include "moxfremd/MoxArchiv.h"
-#include "support/Atoi.h"
 #include "support/CodePage.h"
 
 CdiaLogDocType::CdiaLogDocType(const CZPat& patient, CMoxArchiv& archiv, compat::HWND owner)
@@ -17,7 +16,7 @@ bool CdiaLogDocType::OnInitDialog() {
   Attach(m_folder, "KTLCOMBO_FOLDER");
   Attach(m_types, "KTLLISTBOXX1");
   std::set<std::string> folders;
-  m_archiv.GetOrdner(m_patient, support::Atoi(dbExternPraxisId), folders);
+  if (auto id = host::ExternArchivId()) m_archiv.GetOrdner(m_patient, *id, folders);
   for (const auto& f : folders) m_folder.AddString(f);
   m_folder.SetWindowText(m_Ordner);
   std::vector<std::pair<std::string, int>> types;

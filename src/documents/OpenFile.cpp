@@ -1,6 +1,7 @@
 #include "documents/OpenFile.h"
 
 #include "compat/Process.h"
+#include "host/HostServices.h"
 #include "host/dbfiles/CDBFileFind.h"
 #include "support/CodePage.h"
 
@@ -9,7 +10,11 @@ namespace documents {
 support::Status OpenWithWait(const std::string& path) {
   auto process = compat::Shell().Execute("open", path, "", "");
   if (!process) return process.error();
-  if (*process) (*process)->Wait(compat::kWaitInfinite);
+  const std::chrono::milliseconds limit = host::CurrentHost().waitLimit;
+  if (*process && !(*process)->Wait(limit.count() > 0 ? limit : compat::kWaitInfinite))
+    return support::MakeError(support::Errc::Timeout, "the program opened for " + support::AnsiToUtf8(path) +
+                                                          " still runs after the wait limit of " +
+                                                          std::to_string(limit.count()) + " ms");
   return {};
 }
 

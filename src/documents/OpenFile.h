@@ -7,8 +7,10 @@
 
 namespace documents {
 
-// The shell's "open" of `path`; waits for the started program to end, with
-// no time limit. The error of the shell when nothing could be started.
+// The shell's "open" of `path`; waits for the started program to end, up to
+// the host's limit for waits (host::HostServices::waitLimit; none when it is
+// zero, the default). The error of the shell when nothing could be started;
+// Timeout when the program still runs at the limit (it is left running).
 //
 // The shell's options to wait for a DDE conversation and for the program to
 // become idle have no counterpart here: a program started for a file either

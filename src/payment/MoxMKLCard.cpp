@@ -10,6 +10,7 @@
 #include "moxfremd/MoxMKL.h"
 #include "payment/MklEntries.h"
 #include "support/CodePage.h"
+#include "support/Number.h"
 
 namespace {
 
@@ -36,9 +37,10 @@ std::string CMoxMKL::BuildIban(const std::string& countryCode, const std::string
   const std::string konto = std::string(10 - kontoNr.size(), '0') + kontoNr;
   // Two steps that stay within 64 bits: the bank code's remainder first, then
   // remainder, account, country letters and "00" (at most 18 digits).
-  const std::uint64_t r = std::stoull(blz) % 97;
-  const std::uint64_t n = std::stoull(std::to_string(r) + konto + letters + "00");
-  const unsigned check = 98 - static_cast<unsigned>(n % 97);
+  const auto bank = support::ParseInteger(blz, 0);
+  const auto n = bank ? support::ParseInteger(std::to_string(*bank % 97) + konto + letters + "00", 0) : std::nullopt;
+  if (!n) return {};
+  const unsigned check = 98 - static_cast<unsigned>(*n % 97);
   const std::string digits = (check < 10 ? "0" : "") + std::to_string(check);
   return countryCode + digits + blz + konto;
 }

@@ -1,7 +1,10 @@
 #include "store/Dialect.h"
 
 #include <algorithm>
+#include <climits>
 #include <regex>
+
+#include "support/Number.h"
 
 namespace store {
 
@@ -61,7 +64,8 @@ std::string NumberedMarks(std::string_view sql, int& count) {
       // "?NNN" names its number, as in SQLite; a bare "?" takes the next one.
       size_t end = i + 1;
       while (end < sql.size() && sql[end] >= '0' && sql[end] <= '9') ++end;
-      int number = end > i + 1 ? std::stoi(std::string(sql.substr(i + 1, end - i - 1))) : next + 1;
+      int number = end > i + 1 ? static_cast<int>(support::ParseInteger(sql.substr(i + 1, end - i - 1), 0, INT_MAX).value_or(0))
+                               : next + 1;
       next = number;
       count = std::max(count, number);
       out += '$' + std::to_string(number);

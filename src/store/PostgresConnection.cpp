@@ -16,6 +16,7 @@
 
 #include "store/Dialect.h"
 #include "store/PostgresSession.h"
+#include "support/Number.h"
 
 namespace store {
 namespace {
@@ -214,7 +215,7 @@ class PgStatement final : public Statement {
   void Ended(PgResult r) {
     ExecStatusType s = PQresultStatus(r.get());
     if (s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK) {
-      if (m_writes) m_session->changes = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
+      if (m_writes) m_session->changes = support::ParseInteger(PQcmdTuples(r.get()), 0).value_or(0);
       if (m_columns == 0) m_columns = PQnfields(r.get());
     } else if (!m_error) {
       m_error = m_session->Failure(r.get(), "step");

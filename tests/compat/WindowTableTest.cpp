@@ -1,13 +1,17 @@
 // The machine-wide table of top-level windows: look-up by class and title,
 // the foreground window, and windows whose process has ended.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include "compat/Process.h"
 #include "compat/WindowTable.h"
+#include "compat/posix/PosixProcess.h"
+#include "testkit/Children.h"
 #include "testkit/FakeProcesses.h"
 #include "testkit/TestRoot.h"
 
@@ -18,29 +22,36 @@ using namespace std::chrono_literals;
 
 class WindowTableTest : public testkit::TestRoot {
  protected:
-  // A child process that registers a window (after `delayMs`) and keeps
-  // running until Release(); its window is then the window of an ended process.
-  int StartChildWithWindow(const char* cls, const char* title, int delayMs = 0) {
-    int toChild[2];
-    EXPECT_EQ(::pipe(toChild), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(toChild[1]);
-      if (delayMs) ::usleep(delayMs * 1000);
-      auto hwnd = CreateTopLevelWindow(cls, title);
-      char c;
-      (void)!::read(toChild[0], &c, 1);
-      ::_exit(hwnd ? 0 : 1);
-    }
-    ::close(toChild[0]);
-    m_release = toChild[1];
-    return pid;
+  // A program (sim/windowtest) that registers a window in this root (after
+  // `delayMs`) and keeps running until Release(); it ends without removing
+  // it, so its window is then the window of an ended process.
+  int StartProgramWithWindow(const std::string& cls, const std::string& title, int delayMs = 0) {
+    const std::string program = testkit::BuildPath("sim/windowtest/mox-window-test").string();
+    auto started = Processes().Start({"\"" + program + "\" \"" + Root().string() + "\" \"" + cls + "\" \"" + title +
+                                      "\" " + std::to_string(delayMs) + " \"" + ReleaseFile().string() + "\""});
+    EXPECT_TRUE(started.ok()) << started.error().message;
+    if (!started) return 0;
+    m_program = *started;
+    return m_program->Id();
   }
-  int Release(int pid) {
-    ::close(m_release);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The program's exit code once it has ended; -1 (a failure) when it has
+  // not within the deadline.
+  int Release() {
+    testkit::WriteFileBytes(ReleaseFile(), "");
+    if (!m_program || !m_program->Wait(testkit::kTestDeadline)) {
+      ADD_FAILURE() << "the program did not end";
+      return -1;
+    }
+    return m_program->ExitCode().value_or(-1);
+  }
+  std::filesystem::path ReleaseFile() const { return Root() / "release"; }
+  // A test that stopped early does not leave its program behind.
+  void TearDown() override {
+    if (m_program && !m_program->Wait(std::chrono::milliseconds(0))) {
+      testkit::WriteFileBytes(ReleaseFile(), "");
+      m_program->Wait(testkit::kTestDeadline);
+    }
+    TestRoot::TearDown();
   }
   HWND WaitForWindow(const char* title) {
     for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;
@@ -49,7 +60,7 @@ class WindowTableTest : public testkit::TestRoot {
     return nullptr;
   }
 
-  int m_release = -1;
+  std::shared_ptr<IProcess> m_program;
 };
 
 TEST_F(WindowTableTest, WindowsAreFoundByClassOrTitleWithoutRegardToCase) {
@@ -63,7 +74,7 @@ TEST_F(WindowTableTest, WindowsAreFoundByClassOrTitleWithoutRegardToCase) {
   EXPECT_EQ(FindWindow("KranioMain", "Tab\there\r\nand a \\ backslash"), nullptr);
   EXPECT_EQ(FindWindow(nullptr, nullptr), *a);
   EXPECT_EQ(GetWindowText(*b), "Tab\there\r\nand a \\ backslash");
-  EXPECT_EQ(GetWindowProcessId(*a), ::getpid());
+  EXPECT_EQ(GetWindowProcessId(*a), posix::CurrentProcessId());
 
   std::vector<HWND> seen;
   EXPECT_TRUE(EnumWindows([&](HWND h) { seen.push_back(h); return true; }));
@@ -88,14 +99,14 @@ TEST_F(WindowTableTest, WindowsAreFoundByClassOrTitleWithoutRegardToCase) {
 }
 
 TEST_F(WindowTableTest, WindowsOfEndedProcessesAreGoneForEveryCall) {
-  int pid = StartChildWithWindow("Child", "Child window");
+  int pid = StartProgramWithWindow("Child", "Child window");
   HWND child = WaitForWindow("Child window");
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(GetWindowProcessId(child), pid);
   EXPECT_TRUE(SetForegroundWindow(child));
   EXPECT_FALSE(DestroyTopLevelWindow(child)) << "only the owner removes a window";
 
-  ASSERT_EQ(Release(pid), 0);  // ends without unregistering
+  ASSERT_EQ(Release(), 0);  // ends without unregistering
   EXPECT_EQ(FindWindow("Child", nullptr), nullptr);
   EXPECT_EQ(GetForegroundWindow(), nullptr);
   EXPECT_EQ(GetWindowText(child), "");
@@ -105,7 +116,7 @@ TEST_F(WindowTableTest, WindowsOfEndedProcessesAreGoneForEveryCall) {
   // A row naming this process with another start time stands for a process
   // whose id was reused: not ours.
   std::string bytes = testkit::ReadFileBytes(Root() / "windows.txt");
-  bytes += "w\t1234\t" + std::to_string(::getpid()) + "\t1\tStale\tOld title\r\nnot a row\r\n";
+  bytes += "w\t1234\t" + std::to_string(posix::CurrentProcessId()) + "\t1\tStale\tOld title\r\nnot a row\r\n";
   testkit::WriteFileBytes(Root() / "windows.txt", bytes);
   EXPECT_EQ(FindWindow("Stale", nullptr), nullptr);
 
@@ -118,13 +129,13 @@ TEST_F(WindowTableTest, WindowsOfEndedProcessesAreGoneForEveryCall) {
 }
 
 TEST_F(WindowTableTest, InputIdleIsTheFirstWindowOfTheProcess) {
-  int pid = StartChildWithWindow("Late", "Late window", 150);
+  int pid = StartProgramWithWindow("Late", "Late window", 150);
   auto process = OpenProcess(pid);
   ASSERT_NE(process, nullptr);
   EXPECT_TRUE(WaitForInputIdle(*process, 10s));
   EXPECT_NE(FindWindow("Late", nullptr), nullptr);
   EXPECT_FALSE(process->Wait(0ms));
-  ASSERT_EQ(Release(pid), 0);
+  ASSERT_EQ(Release(), 0);
   EXPECT_TRUE(process->Wait(10s));
   EXPECT_EQ(process->ExitCode(), -1);
   EXPECT_EQ(OpenProcess(pid), nullptr);

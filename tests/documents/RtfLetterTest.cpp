@@ -7,7 +7,9 @@
 #include "compat/PathMap.h"
 #include "compat/Process.h"
 #include "compat/Services.h"
+#include "documents/OpenFile.h"
 #include "documents/RtfLetter.h"
+#include "host/HostServices.h"
 #include "host/dbfiles/DBFiles.h"
 #include "moxfremd/Documents.h"
 #include "support/CodePage.h"
@@ -16,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using support::Ansi;
 
 CMapStringToString Values(std::initializer_list<std::pair<std::string, std::string>> entries) {
@@ -72,13 +75,15 @@ TEST(RtfLetterTest, TemplateNamesStayInTheTemplateFolder) {
 }
 
 // A shell that "starts" a viewer which, while it runs (Wait), notes whether
-// the file it was given exists.
+// the file it was given exists and how long it is waited for. It ends at
+// once, or with `runsOn` never: a wait without limit for it would hang.
 class ViewerShell : public compat::IShellOpener {
  public:
   struct Opened {
     std::string file;
     bool existedWhileOpen = false;
     std::string content;
+    std::vector<std::chrono::milliseconds> waits;
   };
   support::Result<std::shared_ptr<compat::IProcess>> Execute(const std::string& verb, const std::string& file,
                                                              const std::string&, const std::string&) override {
@@ -88,6 +93,7 @@ class ViewerShell : public compat::IShellOpener {
   }
   std::vector<Opened> opened;
   bool fail = false;
+  bool runsOn = false;
 
  private:
   class Viewer : public compat::IProcess {
@@ -98,7 +104,10 @@ class ViewerShell : public compat::IShellOpener {
       fs::path native = compat::MapPath(o.file);
       o.existedWhileOpen = fs::exists(native);
       if (o.existedWhileOpen) o.content = testkit::ReadFileBytes(native);
-      return timeout == compat::kWaitInfinite;  // the viewer ends only for a wait without limit
+      o.waits.push_back(timeout);
+      if (!m_shell.runsOn) return true;
+      if (timeout == compat::kWaitInfinite) ADD_FAILURE() << "waits without limit for a program that never ends";
+      return timeout == compat::kWaitInfinite;
     }
     std::optional<int> ExitCode() override { return 0; }
     int Id() const override { return 1; }
@@ -142,6 +151,28 @@ TEST_F(LetterTest, ShowRTFFileExSavesTheLetterAndOpensItWithWait) {
   EXPECT_FALSE(fs::exists(compat::MapPath(copy.file)));
   std::string stored;
   EXPECT_TRUE(LoadTextFileDB("C:\\Mox\\Data\\Briefe\\b.rtf", stored));
+}
+
+TEST_F(LetterTest, TheViewerIsWaitedForUpToTheHostsWaitLimit) {
+  ASSERT_TRUE(SaveTextFileDB("C:\\Mox\\Data\\rtfvorlagen\\Brief.rtf", "{\\rtf1 x}"));
+  ASSERT_TRUE(ShowRTFFileEx(nullptr, "Brief.rtf", Values({}), "C:\\Mox\\Temp\\a.rtf"));
+  EXPECT_EQ(m_shell->opened.back().waits, std::vector{compat::kWaitInfinite}) << "no limit set: as long as it runs";
+
+  host::HostServices limited = host::CurrentHost();
+  limited.waitLimit = 2s;
+  host::ScopedHost scope(limited);
+  m_shell->runsOn = true;
+  EXPECT_FALSE(ShowRTFFileEx(nullptr, "Brief.rtf", Values({}), "C:\\Mox\\Data\\Briefe\\b.rtf"));
+  const auto& copy = m_shell->opened.back();
+  EXPECT_EQ(copy.waits, std::vector<std::chrono::milliseconds>{2s});
+  EXPECT_TRUE(copy.existedWhileOpen);
+  EXPECT_FALSE(fs::exists(compat::MapPath(copy.file))) << "the copy goes when the wait ends";
+  std::string stored;
+  EXPECT_TRUE(LoadTextFileDB("C:\\Mox\\Data\\Briefe\\b.rtf", stored)) << "the letter stays";
+
+  auto open = documents::OpenWithWait("C:\\Mox\\Temp\\a.rtf");
+  ASSERT_FALSE(open.ok());
+  EXPECT_EQ(open.error().code, support::Errc::Timeout) << open.error().message;
 }
 
 TEST_F(LetterTest, NoTemplateNoSaveOrNoProgramIsFalse) {

@@ -6,6 +6,7 @@
 
 #include "compat/Services.h"
 #include "fingerprint/GrFinger.h"
+#include "host/KtEncoding.h"
 #include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
 
@@ -99,6 +100,28 @@ TEST_F(FingerPrintCli, EnrolAndIdentifyWithTheSimulatedSensor) {
   EXPECT_EQ(same.out, "false\n");
   EXPECT_NE(same.err.find("Das war der gleiche Finger"), std::string::npos) << same.err;
   EXPECT_EQ(testkit::RunCli(Root(), "fingerprint enrol '../' a b").rc, 2);
+}
+
+TEST_F(FingerPrintCli, AMatchingPrintWhoseRecordHoldsNoUserIdIsRefused) {
+  ASSERT_EQ(testkit::RunCli(Root(), "init --demo").rc, 0);
+  ASSERT_EQ(testkit::RunCli(Root(), "fingerprint enrol 042 '" + Demo("finger-a.pgm") + "' '" + Demo("finger-b.pgm") + "'").out,
+            "true\n");
+  // The second finger's print file, its record's id made one that would add a line.
+  const std::string file = "'C:\\Mox\\Data\\fp\\fp0422.fp' '" + (Root() / "fp.fp").string() + "'";
+  ASSERT_EQ(testkit::RunCli(Root(), "files get " + file).rc, 0);
+  const std::string bytes = testkit::ReadFileBytes(Root() / "fp.fp");
+  std::string record;
+  ASSERT_TRUE(DecodeBase64(bytes.substr(0, bytes.find_first_of("\r\n")), record));
+  ASSERT_EQ(record.substr(0, 3), "042");
+  testkit::WriteFileBytes(Root() / "fp.fp", EncodeBase64("4\n2" + record.substr(3)) + "\r\n");
+  ASSERT_EQ(testkit::RunCli(Root(), "files put '" + (Root() / "fp.fp").string() + "' 'C:\\Mox\\Data\\fp\\fp0422.fp'").rc, 0);
+
+  auto identify = testkit::RunCli(Root(), "fingerprint identify '" + Demo("finger-b.pgm") + "'");
+  EXPECT_EQ(identify.rc, 1);
+  EXPECT_EQ(identify.out, "");
+  EXPECT_NE(identify.err.find("holds no user id but \"4\\n2\""), std::string::npos) << identify.err;
+  EXPECT_EQ(testkit::RunCli(Root(), "fingerprint identify '" + Demo("finger-a.pgm") + "'").out, "user=042\n")
+      << "the first finger's record is untouched";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class FremdProgIt : public testkit::TestRoot {
 TEST_F(FremdProgIt, RegAddThenGetFremdProgPath) {
   EXPECT_EQ(Mox("reg add 'HKLM\\SOFTWARE\\Network Associates\\TVD\\VirusScan Enterprise\\CurrentVersion' /v szInstallDir /d 'C:\\Scan\\'"),
             "The operation completed successfully.\n");
-  EXPECT_EQ(Mox("call GetFremdProgPath 15"), "true\npath=C:\\Scan\\scan32.exe\n");
+  EXPECT_EQ(Mox("call GetFremdProgPath 15"), "true\npath=C:\\\\Scan\\\\scan32.exe\n");  // escaped as record text
   EXPECT_EQ(Mox("call GetFremdProgPath 0"), "false\n");
   Mox("reg add 'HKLM\\SOFTWARE\\T' /v n /t REG_DWORD /d 300");
   EXPECT_EQ(Mox("reg query 'HKLM\\SOFTWARE\\T' /v n"), "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\T\n    n    REG_DWORD    0x12c\n");

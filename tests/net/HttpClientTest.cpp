@@ -81,14 +81,19 @@ TEST_F(HttpClientTest, AnswerOverTheLimitIsStoppedWithOrWithoutLength) {
   }
 }
 
+// The server answers after 5 s: well after the request's 300 ms, well before
+// the default of 30 s. A client that let the request's time-out go (waiting
+// for the answer, or for the default) gets the answer; one that does not
+// wait at all returns in a fraction of it.
 TEST_F(HttpClientTest, SilentServerEndsAtTheTimeOut) {
-  net::HttpRequest r = Get("/slow/60000");
+  net::HttpRequest r = Get("/slow/5000");
   r.timeout = 300ms;
+  ASSERT_GT(net::HttpRequest().timeout, 5s);
   auto start = std::chrono::steady_clock::now();
   auto res = net::SendHttpRequest(r);
-  ASSERT_FALSE(res.ok());
+  ASSERT_FALSE(res.ok()) << "the answer came: the time-out was not kept";
   EXPECT_EQ(res.error().code, Errc::Timeout) << res.error().message;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "returned long before the server would answer";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, r.timeout / 2) << "gave up long before the time-out";
 }
 
 TEST_F(HttpClientTest, RefusedRequestsAndUnreachableServers) {

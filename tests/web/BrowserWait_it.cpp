@@ -10,8 +10,11 @@ namespace {
 using namespace std::chrono_literals;
 using BrowserWaitTest = testkit::WebRoot;
 
-// Seconds between the dialog's first and second navigation.
-double SecondsBetweenNavigations(const std::string& first, const std::string& second) {
+// The dialog's whole wait for a first page that never completes (15 s).
+constexpr std::chrono::milliseconds kWholeWait = CdiaIExplorer::kLoadWaitSteps * CdiaIExplorer::kLoadWaitStep;
+
+// The time between the dialog's first and second navigation.
+std::chrono::steady_clock::duration BetweenNavigations(const std::string& first, const std::string& second) {
   std::vector<std::chrono::steady_clock::time_point> times;
   struct Dialog : CdiaIExplorer {
     Dialog(const std::string& a, const std::string& b, std::vector<std::chrono::steady_clock::time_point>& t)
@@ -24,17 +27,20 @@ double SecondsBetweenNavigations(const std::string& first, const std::string& se
     std::vector<std::chrono::steady_clock::time_point>& times;
   } dialog(first, second, times);
   EXPECT_EQ(dialog.DoModal(), compat::IDOK);
-  if (times.size() != 2) return -1;
-  return std::chrono::duration<double>(times[1] - times[0]).count();
+  EXPECT_EQ(times.size(), 2u);
+  return times.size() == 2 ? times[1] - times[0] : std::chrono::steady_clock::duration::max();
 }
 
-TEST_F(BrowserWaitTest, APageThatNeverCompletesDelaysTheSecondNavigationByFifteenSeconds) {
+// The wait runs on deadlines of the real clock, so a busy machine can only
+// make it longer, never shorter: the lower bound is exact. The upper bounds
+// are far from what they tell apart (a wait without end; a wait for a page
+// that has loaded), not from how long the machine takes.
+TEST_F(BrowserWaitTest, APageThatNeverCompletesDelaysTheSecondNavigationByTheWholeWait) {
   std::string b = Page("b.htm", "<title>B</title>");
-  double waited = SecondsBetweenNavigations("file:///C:/Mox/Seiten/fehlt.htm", b);
-  EXPECT_GE(waited, 15.0);
-  EXPECT_LT(waited, 25.0);  // the wait has its end
-  // A page that loads is not waited for.
-  EXPECT_LT(SecondsBetweenNavigations(Page("a.htm", "<title>A</title>"), b), 5.0);
+  const auto waited = BetweenNavigations("file:///C:/Mox/Seiten/fehlt.htm", b);
+  EXPECT_GE(waited, kWholeWait);
+  EXPECT_LT(waited, 3 * kWholeWait) << "the wait has its end";
+  EXPECT_LT(BetweenNavigations(Page("a.htm", "<title>A</title>"), b), kWholeWait) << "a page that loads is not waited for";
 }
 
 }  // namespace

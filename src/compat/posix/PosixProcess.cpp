@@ -208,7 +208,10 @@ std::optional<unsigned long long> ProcessStartTime(int pid) {
   fields >> field;  // field 3, the state
   if (field.empty() || field == "Z" || field == "X" || field == "x") return std::nullopt;
   for (int i = 4; i <= 22 && fields >> field; ++i) {
-    if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
+    if (i == 22) {
+      auto start = support::ParseInteger(field, 0);
+      return start ? std::optional<unsigned long long>(*start) : std::nullopt;
+    }
   }
   return std::nullopt;
 }

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/Trace.h"
 #include "host/Workstation.h"
 #include "host/records/Workstations.h"
 #include "host/records/ZPraxis.h"
 #include "store/PracticeStore.h"
+#include "support/CodePage.h"
+#include "support/Number.h"
 
 CKtDatabase dbDatabase(false);
 CKtDatabase dbDatabaseRO(true);
@@ -113,6 +116,15 @@ void ClosePracticeDatabase() {
   dbDatabaseRO.Close();
   dbDatabase.Close();
   ClearContext();
+}
+
+support::Result<std::int16_t> ExternArchivId() {
+  if (auto id = support::ParseInteger(dbExternPraxisId, INT16_MIN, INT16_MAX)) return static_cast<std::int16_t>(*id);
+  const std::string message = "the practice's external archive id \"" + support::AnsiToUtf8(dbExternPraxisId) +
+                              "\" is no number from -32768 to 32767 (practice " + support::AnsiToUtf8(dbPraxisId) +
+                              ")";
+  MOX_TRACE(1, "records", "%s", message.c_str());
+  return support::MakeError(support::Errc::InvalidArgument, message);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 // read-only (its record sets can read, never store). Both stand closed until
 // host::OpenPracticeDatabase() opens them for the current workstation root.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -76,5 +77,11 @@ support::Status EnsurePracticeDatabase();
 support::Status LoadWorkingContext(const PracticeDatabaseOptions& options = {});
 // Closes both handles and clears the context.
 void ClosePracticeDatabase();
+
+// dbExternPraxisId as the archive program takes it: a signed 16-bit number,
+// the decimal text alone. InvalidArgument naming the text otherwise, empty
+// included (and traced, for callers that can only fail): taking 0 or a
+// cut-off number instead would file into or search another archive.
+support::Result<std::int16_t> ExternArchivId();
 
 }  // namespace host
