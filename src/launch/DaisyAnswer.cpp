@@ -44,7 +44,8 @@ nlohmann::json ReadAnswer(const std::string& file) {
     return nullptr;
   }
   nlohmann::json answer = nlohmann::json::parse(*text, nullptr, false);
-  return answer.is_object() ? answer : nullptr;
+  if (!answer.is_object()) return nullptr;
+  return answer;
 }
 
 // The answer folder, made when missing, without an old answer in it.
