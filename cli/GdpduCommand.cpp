@@ -1,6 +1,7 @@
 // moxfremd gdpdu export FOLDER [--from YYYYMMDD] [--to YYYYMMDD] [--force]:
 // the practice's tax-audit export. Prints one "table=NAME rows=N file=FILE"
-// line per table; the progress bar shows on a terminal only (stderr).
+// line per table, and on stderr a warning line for each value written other
+// than stored; the progress bar shows on a terminal only (stderr).
 #include <iostream>
 
 #include "Command.h"
@@ -34,10 +35,11 @@ int Export(const std::vector<std::string>& args) {
   if (!auftrag.von.empty() && !auftrag.bis.empty() && auftrag.von > auftrag.bis)
     return UsageError("gdpdu export: --from lies after --to");
   if (!OpenPracticeDatabase("gdpdu")) return kExitFailed;
-  auto tabellen = gdpdu::ExportierePraxis(auftrag);
+  auto ergebnis = gdpdu::ExportierePraxis(auftrag);
   host::ClosePracticeDatabase();
-  if (!tabellen) return Failure("gdpdu export: " + tabellen.error().message);
-  for (const auto& t : *tabellen) {
+  if (!ergebnis) return Failure("gdpdu export: " + ergebnis.error().message);
+  for (const auto& w : ergebnis->warnungen) std::cerr << "gdpdu export: warning: " << w << "\n";
+  for (const auto& t : ergebnis->tabellen) {
     std::cout << "table=" << support::AnsiToUtf8(t.name) << " rows=" << t.zeilen
               << " file=" << support::AnsiToUtf8(t.datei) << "\n";
   }

@@ -10,8 +10,10 @@
 //
 // Data files: every field in double quotes followed by ";" (the last field of
 // a line too), lines ended by CR LF, CP1252 text, the column names as the
-// first line. A double quote inside a value is doubled and line breaks stay
-// inside the quotes, so a reader of the format reads back the value as given.
+// first line. A double quote inside a value is doubled, so a reader of the
+// format reads it back; CR and LF inside a value are written as blanks, since
+// readers split records at every line break, quoted or not: a value never
+// carries a record delimiter, and a file of N rows has N + 1 lines.
 // The index names no delimiters, encapsulator, code page or decimal symbol,
 // so the format's defaults apply: ";", CR LF, '"', ANSI and the decimal comma.
 //
@@ -77,7 +79,10 @@ class CGDPDUTable {
   // Starts the data file folder + URL (folder with a trailing separator; a
   // Windows or native path, not below the database-held data path) and
   // writes the header line. The file appears under its name only at a
-  // successful Close; until then an existing file of that name is kept.
+  // successful Close; until then an existing file of that name is kept. The
+  // temporaries an earlier run left beside the file when it was killed are
+  // removed first (they hold its rows); false when one cannot be removed.
+  // WriteIndexXML and CopyDTD do the same for their files.
   bool Open(const std::string& folder);
 
   // Writes one row, one value per column in column order. The C form takes
@@ -120,7 +125,7 @@ class CGDPDUTable {
 
  protected:
   // Appends one field to a line: the value in double quotes (inner double
-  // quotes doubled), then ";".
+  // quotes doubled, CR and LF as blanks), then ";".
   static void AddToLine(std::string& line, std::string_view value);
 
  private:

@@ -17,7 +17,9 @@ bool Has_Mox_OV();
 // it first; with `outFile` an old answer is deleted first, the call waits
 // for the program and imports the answer into `answer` (when given). When an
 // advisor window is open already it is brought to the front instead. False
-// when not installed, the export or the deletion fails, or the start fails.
+// when not installed, the export or the deletion fails, or the start fails,
+// or (with a message) the host's wait limit (--timeout) runs out before the
+// program ends; no answer is imported then.
 bool Run_Mox_OV(const std::string& patNr, const std::string& caller, const std::string& inFile,
                 const std::string& outFile, const std::string& befund, CPatTransfer* answer);
 // Run_Mox_OV with "mox_ovin.dat" / "mox_ovout.dat" in the temporary folder.
@@ -44,7 +46,9 @@ enum class GebOrdnung { Bema = 0, Goz = 1, Goz12 = 2, Goae = 3 };
 // Starts DAISY (or "HOZ") with a link; for "HOZ" with the commentary on, the
 // commentary for the fee number instead. False when nothing is configured.
 bool RunDaisy(const std::string& link, GebOrdnung schedule, const std::string& feeNumber, bool hoz);
-// DAISY's reasoning for a fee: the answer's "text". False with a message.
+// DAISY's reasoning for a fee: the answer's "text". False with a message,
+// also when DAISY has not ended within the host's wait limit (--timeout) or
+// its answer is larger than 1 MiB or nests deeper than 8 levels.
 bool DaisyBegruendung(std::string& text);
 struct SDaisyAnalogie {
   std::string gebuehrenordnung, analogziffer, punkte, honorar_einfach, faktor, honorar, text;

@@ -9,6 +9,7 @@
 #include "frame/FremdProg.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
+#include "host/ProgramWait.h"
 #include "launch/LaunchHelpers.h"
 #include "moxfremd/PatTransfer.h"
 #include "moxfremd/SidePrograms.h"
@@ -90,7 +91,10 @@ bool Run_Mox_OV(const std::string& patNr, const std::string& caller, const std::
   auto process = launch::Start(CommandLine(base, caller, inFile, outFile));
   if (!process) return false;
   if (outFile.empty()) return true;
-  process->Wait(compat::kWaitInfinite);
+  if (!host::WaitForProgram(*process)) {
+    HaltE(kMsgStdCaption, support::Ansi("Der Patientenberater hat innerhalb der Wartezeit nicht geantwortet!"));
+    return false;
+  }
   if (answer) answer->Import(outFile);
   return true;
 }

@@ -8,6 +8,7 @@
 #include "compat/ShellLink.h"
 #include "frame/FremdProg.h"
 #include "host/MsgBox.h"
+#include "host/ProgramWait.h"
 #include "host/Trace.h"
 #include "host/Workstation.h"
 #include "net/HttpClient.h"
@@ -50,8 +51,12 @@ void StartServer(const std::string& start) {
   const std::string server = GetTerminalServer();
   if (!qm::HostAnswers(server)) {
     KeinHalt("QM", "Starte QM-Server...");
-    unsigned exitCode = 0;
-    frame::RunProcess(ServerCommand(start), true, &exitCode);
+    // Whether it started and how it ended tells nothing: only an answering
+    // server counts, asked below.
+    if (auto process = compat::Processes().Start(compat::ProcessStart{ServerCommand(start), {}}); !process)
+      MOX_TRACE(1, "QM", "server start %s: %s", start.c_str(), process.error().message.c_str());
+    else if (!host::WaitForProgram(**process))
+      MOX_TRACE(1, "QM", "server start %s still running at the wait limit", start.c_str());
     EndeKeinHalt();
   }
   if (!qm::HostAnswers(server)) {

@@ -75,6 +75,10 @@ bool CGDPDUDataSet::WriteIndexXML(const std::string& folder) {
     m_Error = "Exportordner im Datenpfad: " + folder;
     return false;
   }
+  if (auto st = compat::posix::RemoveStaleTemporaries(compat::MapPath(folder + kGDPDUIndexFile)); !st) {
+    m_Error = "Alte tempor\xE4re Datei nicht entfernt: " + support::Utf8ToAnsi(st.error().message);
+    return false;
+  }
   CKtXMLWriter w;
   bool ok = w.StartDocument() && w.DocType("DataSet", kGDPDUDTDFile) && w.StartElement("DataSet") &&
             w.CharElement("Version", "1.0") && w.StartElement("DataSupplier") &&
@@ -99,6 +103,10 @@ bool CGDPDUDataSet::CopyDTD(const std::string& folder) {
     return false;
   }
   const std::filesystem::path ziel = compat::MapPath(folder + kGDPDUDTDFile);
+  if (auto st = compat::posix::RemoveStaleTemporaries(ziel); !st) {
+    m_Error = "Alte tempor\xE4re Datei nicht entfernt: " + support::Utf8ToAnsi(st.error().message);
+    return false;
+  }
   if (auto st = compat::posix::WriteFileAtomic(ziel, *bytes); !st) {
     m_Error = "DTD nicht kopiert: " + folder + kGDPDUDTDFile + " (" + support::Utf8ToAnsi(st.error().message) + ")";
     return false;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "compat/PathMap.h"
 #include "compat/posix/AtomicFile.h"
@@ -36,57 +37,71 @@ bool IstRelativerName(const std::string& url) {
 // Room one field may take: every character a doubled quote, two quotes, ";".
 size_t FeldLaenge(std::string_view value) { return 2 * value.size() + 3; }
 
-// Whether a word holds a double quote: a zero byte after XOR with '"' in
-// every byte.
-[[gnu::always_inline]] inline bool WortMitAnfuehrungszeichen(std::uint64_t w) {
-  w ^= 0x2222222222222222ULL;
-  return ((w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL) != 0;
+// Bytes a value cannot carry as they are: the encapsulator, doubled, and the
+// two bytes of the record delimiter, written as blanks. Auditors' programs
+// split records at every line break before they look at quotes, so a line
+// break inside a value would cut its record in two.
+[[gnu::always_inline]] inline bool IstSonderzeichen(char c) { return c == '"' || c == '\r' || c == '\n'; }
+
+// Whether a word may hold one of those: a double quote (a zero byte after XOR
+// with '"') or a byte below 0x0E, where CR and LF lie. A tab or another low
+// control byte takes the slow path too, which writes it unchanged.
+[[gnu::always_inline]] inline bool WortMitSonderzeichen(std::uint64_t w) {
+  const std::uint64_t q = w ^ 0x2222222222222222ULL;
+  const bool anfuehrungszeichen = ((q - 0x0101010101010101ULL) & ~q & 0x8080808080808080ULL) != 0;
+  const bool steuerzeichen = ((w - 0x0E0E0E0E0E0E0E0EULL) & ~w & 0x8080808080808080ULL) != 0;
+  return anfuehrungszeichen || steuerzeichen;
 }
 
-// Copies a value to p when it holds no quote (or may hold none: `text`
-// false) and returns true; false, with p's content undefined, when it holds
-// one. Values are mostly short, so up to 16 bytes are moved and searched as
-// two words instead of through a call; this runs for every value.
+// Copies a value to p when it holds none of those bytes (or may hold none:
+// `text` false) and returns true; false, with p's content undefined, when it
+// may hold one. Values are mostly short, so up to 16 bytes are moved and
+// searched as two words instead of through a call; this runs for every value.
 template <bool text>
-[[gnu::always_inline]] inline bool KopiereOhneAnfuehrungszeichen(char* p, const char* d, size_t n) {
+[[gnu::always_inline]] inline bool KopiereOhneSonderzeichen(char* p, const char* d, size_t n) {
   if (n >= 8 && n <= 16) {
     std::uint64_t a, b;
     std::memcpy(&a, d, 8);
     std::memcpy(&b, d + n - 8, 8);
-    if (text && (WortMitAnfuehrungszeichen(a) || WortMitAnfuehrungszeichen(b))) return false;
+    if (text && (WortMitSonderzeichen(a) || WortMitSonderzeichen(b))) return false;
     std::memcpy(p, &a, 8);
     std::memcpy(p + n - 8, &b, 8);
     return true;
   }
   if (n < 8) {
-    bool anfuehrungszeichen = false;
+    bool sonderzeichen = false;
     for (size_t i = 0; i < n; ++i) {
       p[i] = d[i];
-      anfuehrungszeichen |= d[i] == '"';
+      sonderzeichen |= IstSonderzeichen(d[i]);
     }
-    return !(text && anfuehrungszeichen);
+    return !(text && sonderzeichen);
   }
   size_t i = 0;
   for (; text && i + 8 <= n; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, d + i, 8);
-    if (WortMitAnfuehrungszeichen(w)) return false;
+    if (WortMitSonderzeichen(w)) return false;
   }
   for (; text && i < n; ++i)
-    if (d[i] == '"') return false;
+    if (IstSonderzeichen(d[i])) return false;
   std::memcpy(p, d, n);
   return true;
 }
 
 // Writes one field at p: the value in double quotes, inner quotes doubled
-// (so a reader of the format gets the value back), then ";". Returns the end.
+// (so a reader of the format gets the value back) and CR and LF as blanks,
+// then ";". Returns the end.
 template <bool text>
 [[gnu::always_inline]] inline char* Feld(char* p, std::string_view v) {
   *p++ = '"';
-  if (KopiereOhneAnfuehrungszeichen<text>(p, v.data(), v.size())) {
+  if (KopiereOhneSonderzeichen<text>(p, v.data(), v.size())) {
     p += v.size();
   } else {
     for (char c : v) {
+      if (c == '\r' || c == '\n') {
+        *p++ = ' ';
+        continue;
+      }
       *p++ = c;
       if (c == '"') *p++ = '"';
     }
@@ -141,8 +156,12 @@ bool CGDPDUTable::Open(const std::string& folder) {
   m_Error.clear();
   if (!IstRelativerName(m_URL)) return Fail("Ung\xFCltiger Dateiname der Tabelle: " + m_URL);
   if (ContainsMoxDataPath(folder)) return Fail("Exportordner im Datenpfad: " + folder);
+  const std::filesystem::path ziel = compat::MapPath(folder + m_URL);
+  // A run killed before its Close left its rows in a temporary beside the file.
+  if (auto st = compat::posix::RemoveStaleTemporaries(ziel); !st)
+    return Fail("Alte tempor\xE4re Datei nicht entfernt: " + support::Utf8ToAnsi(st.error().message));
   auto file = std::make_unique<compat::posix::AtomicFileWriter>();
-  if (auto st = file->Open(compat::MapPath(folder + m_URL)); !st) {
+  if (auto st = file->Open(ziel); !st) {
     return Fail("Datei nicht angelegt: " + folder + m_URL + " (" + support::Utf8ToAnsi(st.error().message) + ")");
   }
   m_File = std::move(file);

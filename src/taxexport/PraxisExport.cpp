@@ -8,6 +8,7 @@
 #include "host/KtDate.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
+#include "host/Trace.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZAdr.h"
 #include "host/records/ZPraxis.h"
@@ -113,7 +114,7 @@ support::Error Fehler(const std::string& text) { return MakeError(Errc::Io, supp
 
 }  // namespace
 
-support::Result<std::vector<ExportTabelle>> ExportierePraxis(const ExportAuftrag& auftrag) {
+support::Result<ExportErgebnis> ExportierePraxis(const ExportAuftrag& auftrag) {
   if (auto st = PruefeZeitraum(auftrag); !st) return st.error();
   if (auftrag.ordner.empty()) return MakeError(Errc::InvalidArgument, "no export folder");
   const std::string ordner = MitTrenner(auftrag.ordner);
@@ -178,8 +179,13 @@ support::Result<std::vector<ExportTabelle>> ExportierePraxis(const ExportAuftrag
   if (!dataSet.WriteIndexXML(ordner)) return Fehler(dataSet.GetError());
   aufraeumen.Fertig();
 
-  std::vector<ExportTabelle> ergebnis;
-  for (const CGDPDUTable& t : tabellen) ergebnis.push_back(ExportTabelle{t.GetName(), t.GetURL(), t.GetRowCount()});
+  ExportErgebnis ergebnis;
+  for (const CGDPDUTable& t : tabellen)
+    ergebnis.tabellen.push_back(ExportTabelle{t.GetName(), t.GetURL(), t.GetRowCount()});
+  for (const std::string& w : lauf.warnungen) {
+    MOX_TRACE(1, "GDPdU", "%s", w.c_str());
+    ergebnis.warnungen.push_back(support::AnsiToUtf8(w));
+  }
   return ergebnis;
 }
 

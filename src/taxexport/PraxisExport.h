@@ -23,12 +23,19 @@ struct ExportTabelle {
   std::int64_t zeilen = 0;
 };
 
+struct ExportErgebnis {
+  std::vector<ExportTabelle> tabellen;
+  // UTF-8: values written other than stored (a stored date that is none,
+  // written empty), one line each.
+  std::vector<std::string> warnungen;
+};
+
 // Writes the export from the open practice database. The data files are
 // written first, each complete or not at all, then the definition and last
 // INDEX.XML, so an index only ever describes complete files. A stale
 // INDEX.XML in the folder is removed before anything is written; on failure
 // the files of this run are removed again. Errors name the table and the
 // row or file (UTF-8). Shows the host's progress box while it works.
-support::Result<std::vector<ExportTabelle>> ExportierePraxis(const ExportAuftrag& auftrag);
+support::Result<ExportErgebnis> ExportierePraxis(const ExportAuftrag& auftrag);
 
 }  // namespace gdpdu

@@ -92,7 +92,8 @@ bool SchreibeLabor(CGDPDUTable& rechnungen, CGDPDUTable& positionen, ExportLauf&
     const bool praxis = d.teile[3] == "M" || d.teile[3] == "m";
     if (!lauf.Zeile(rechnungen, d.teile[0],
                     {datei, praxis ? "Praxislabor" : "Fremdlabor", d.teile[0], d.teile[1], d.teile[2],
-                     r.m_Auftragsnummer, r.m_Laborname, r.m_LaborID, r.m_Laborrechnungsnummer, r.m_Laborlieferdatum,
+                     r.m_Auftragsnummer, r.m_Laborname, r.m_LaborID, r.m_Laborrechnungsnummer,
+                     lauf.Datum("Laborrechnungen", d.teile[0], "Lieferdatum", r.m_Laborlieferdatum),
                      Betrag(r.m_Gesamtbetrag_netto), Betrag(r.m_Mehrwertsteuer_gesamt),
                      Betrag(r.m_Gesamtbetrag_brutto)}))
       return false;

@@ -9,13 +9,23 @@
 #include "host/records/ZBehandlung.h"
 #include "host/records/ZPat.h"
 #include "support/CodePage.h"
+#include "support/LineEscape.h"
 
 namespace gdpdu {
 
 bool ExportLauf::ImZeitraum(const std::string& datum) {
   if ((!von.empty() && datum < von) || datum > bis) return false;
-  if (!datum.empty() && (fruehestesDatum.empty() || datum < fruehestesDatum)) fruehestesDatum = datum;
+  if (IstDatum(datum) && (fruehestesDatum.empty() || datum < fruehestesDatum)) fruehestesDatum = datum;
   return true;
+}
+
+std::string_view ExportLauf::Datum(std::string_view tabelle, const std::string& patNr, std::string_view spalte,
+                                   const std::string& wert) {
+  if (wert.empty() || IstDatum(wert)) return wert;
+  warnungen.push_back(std::string(tabelle) + ", Patient " + support::EscapeLineField(patNr) + ": " +
+                      std::string(spalte) + " \"" + support::EscapeLineField(wert) +
+                      "\" ist kein Datum (JJJJMMTT), leer exportiert");
+  return {};
 }
 
 bool ExportLauf::Zeile(CGDPDUTable& tabelle, const std::string& patNr, std::initializer_list<std::string_view> werte) {
@@ -100,8 +110,9 @@ bool SchreibeBehandlungen(CGDPDUTable& t, ExportLauf& lauf) {
   return JederSatz(beh, "Behandlungen", lauf, [&] {
     if (!lauf.ImZeitraum(beh.m_Datum)) return true;
     return lauf.Zeile(t, beh.m_PatNr,
-                      {beh.m_PatNr, beh.m_Datum, beh.m_LfdNr, beh.m_Zahn, beh.m_Leistung, std::to_string(beh.m_Anzahl),
-                       beh.m_LebId, beh.m_Text, Betrag(beh.m_Betrag.Cents()), beh.m_Betrag.IsEuro() ? "EUR" : "DM"});
+                      {beh.m_PatNr, lauf.Datum("Behandlungen", beh.m_PatNr, "Datum", beh.m_Datum), beh.m_LfdNr,
+                       beh.m_Zahn, beh.m_Leistung, std::to_string(beh.m_Anzahl), beh.m_LebId, beh.m_Text,
+                       Betrag(beh.m_Betrag.Cents()), beh.m_Betrag.IsEuro() ? "EUR" : "DM"});
   });
 }
 
@@ -110,8 +121,8 @@ bool SchreibeArchiv(CGDPDUTable& t, ExportLauf& lauf) {
   return JederSatz(a, "Archiv", lauf, [&] {
     if (!lauf.ImZeitraum(a.m_Datum)) return true;
     return lauf.Zeile(t, a.m_PatNr,
-                      {a.m_PatNr, a.m_LfdNr, a.m_Datum, a.m_ArchivId, a.m_Referenz, a.m_TypNr, a.m_Beschreibung,
-                       a.m_Dateiname, a.m_Text1, a.m_Text2});
+                      {a.m_PatNr, a.m_LfdNr, lauf.Datum("Archiv", a.m_PatNr, "Datum", a.m_Datum), a.m_ArchivId,
+                       a.m_Referenz, a.m_TypNr, a.m_Beschreibung, a.m_Dateiname, a.m_Text1, a.m_Text2});
   });
 }
 
@@ -120,8 +131,10 @@ bool SchreibePatienten(CGDPDUTable& t, ExportLauf& lauf) {
   return JederSatz(p, "Patienten", lauf, [&] {
     if (!lauf.patienten.contains(p.m_PatNr)) return true;
     // Already among the patients: no need to note the number again.
-    return lauf.Zeile(t, {}, {p.m_PatNr, p.m_Name, p.m_Vorname, p.m_GebDatum, p.m_Strasse, p.m_PLZ, p.m_Ort,
-                              p.m_Aufnahme, p.m_MdId});
+    return lauf.Zeile(t, {},
+                      {p.m_PatNr, p.m_Name, p.m_Vorname,
+                       lauf.Datum("Patienten", p.m_PatNr, "Geburtsdatum", p.m_GebDatum), p.m_Strasse, p.m_PLZ,
+                       p.m_Ort, lauf.Datum("Patienten", p.m_PatNr, "Aufnahme", p.m_Aufnahme), p.m_MdId});
   });
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "moxfremd/GDPDU.h"
 
@@ -21,9 +22,18 @@ struct ExportLauf {
   std::string fruehestesDatum;      // earliest date of a row written
   std::function<void(const CGDPDUTable&)> zeile;  // after every row (progress)
   std::string fehler;  // CP1252, set by a writer that returns false
+  std::vector<std::string> warnungen;  // CP1252: values written other than stored
+
+  // The stored date as its column takes it: "YYYYMMDD" or empty. Anything
+  // else (a birth date "00000000" the import accepts) is written empty with a
+  // warning naming table, patient and column: one bad date must not stop the
+  // whole export, nor pass unnoticed.
+  std::string_view Datum(std::string_view tabelle, const std::string& patNr, std::string_view spalte,
+                         const std::string& wert);
 
   // Whether a row of this date belongs into the period (dates compare as
-  // texts, so a row without date lies before every start); notes the date.
+  // texts, so a row without date lies before every start); notes the date
+  // when it is one.
   bool ImZeitraum(const std::string& datum);
   // Writes one row, counts it and remembers its patient (none when empty);
   // false with `fehler` set when the table refuses it.

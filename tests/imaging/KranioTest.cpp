@@ -210,12 +210,14 @@ TEST_F(KranioTest, DiagnosesAreReadUpToTheFirstMissingLineAfterTheNoticeBefore54
   m_kranio->program = [] {
     EXPECT_EQ(compat::profile::ReadString(kParamFile, "diag", "diag1", "<none>"), "<none>");
     EXPECT_EQ(compat::profile::ReadString(kParamFile, "diag", "ReturnDiag"), "1");
-    (void)compat::profile::WriteString(kParamFile, "diag", "diag1", "Klasse II/1");
-    (void)compat::profile::WriteString(kParamFile, "diag", "diag3", "never read");
+    // As the profile functions read a line into 256 bytes: quotes off, cut at 255.
+    (void)compat::profile::WriteString(kParamFile, "diag", "diag1", "\"Klasse II/1\"");
+    (void)compat::profile::WriteString(kParamFile, "diag", "diag2", std::string(300, 'x'));
+    (void)compat::profile::WriteString(kParamFile, "diag", "diag4", "never read");
   };
   std::vector<std::string> diagnoses{"kept"};
   EXPECT_EQ(MoxStartKranioWithPatDiag("1001", &diagnoses), 1);
-  EXPECT_EQ(diagnoses, (std::vector<std::string>{"kept", "Klasse II/1"}));
+  EXPECT_EQ(diagnoses, (std::vector<std::string>{"kept", "Klasse II/1", std::string(255, 'x')}));
   EXPECT_EQ(m_host->Lines(),
             std::vector<std::string>{"HaltI|Funktion nicht verfügbar|Die Übernahme klinischer Kommentare ist erst ab "
                                      "Mox-Kranio Version 5.4 verfügbar."_ansi});

@@ -2,8 +2,10 @@
 // boxes, a launcher that records each start and lets the test play the
 // program, and a recording shell.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,18 +22,38 @@
 
 namespace launchtest {
 
+// A program nobody closes: every wait for it runs out. It notes how long it
+// was asked to wait, so a test sees a wait without limit (kWaitInfinite)
+// instead of hanging in it.
+class NeverEndingProcess : public compat::IProcess {
+ public:
+  explicit NeverEndingProcess(std::vector<std::chrono::milliseconds>& waits) : m_waits(waits) {}
+  bool Wait(std::chrono::milliseconds timeout) override {
+    m_waits.push_back(timeout);
+    return false;
+  }
+  std::optional<int> ExitCode() override { return std::nullopt; }
+  int Id() const override { return 4243; }
+
+ private:
+  std::vector<std::chrono::milliseconds>& m_waits;
+};
+
 class PlayingLauncher : public compat::IProcessLauncher {
  public:
   support::Result<std::shared_ptr<compat::IProcess>> Start(const compat::ProcessStart& start) override {
     starts.push_back(start);
     if (failStart) return support::MakeError(support::Errc::NotFound, "no such program");
     if (program) program(start);
+    if (neverEnds) return std::shared_ptr<compat::IProcess>(std::make_shared<NeverEndingProcess>(waits));
     return std::shared_ptr<compat::IProcess>(std::make_shared<testkit::FakeProcess>(exitCode));
   }
   std::vector<compat::ProcessStart> starts;
   bool failStart = false;
   int exitCode = 0;
   std::function<void(const compat::ProcessStart&)> program;
+  bool neverEnds = false;                       // the programs started run until waited out
+  std::vector<std::chrono::milliseconds> waits;  // how long each wait for such a program was
 };
 
 class LaunchRoot : public testkit::PracticeDbRoot {

@@ -6,6 +6,7 @@
 #include "compat/CommandLine.h"
 #include "compat/NamedLock.h"
 #include "compat/WindowTable.h"
+#include "host/HostServices.h"
 #include "host/Paths.h"
 #include "host/records/ZPat.h"
 #include "launch/LaunchRoot.h"
@@ -87,6 +88,25 @@ TEST_F(OrvistoTest, CallWaitsAndImportsTheAnswerAfterRemovingAnOldOne) {
   EXPECT_TRUE(answer.imported);
   EXPECT_EQ(answer.lastname, "Neu");
   EXPECT_EQ(answer.plandata.m_Head.m_Plan, (OvPlanItems{{1, "K"}, {2, "B"}}));
+}
+
+// Nobody may be there to close the advisor: the host's wait limit
+// (--timeout) ends the wait, and no answer is imported from a program that
+// may still be writing it.
+TEST_F(OrvistoTest, TheHostsWaitLimitEndsTheWaitAndImportsNothing) {
+  Put(compat::HKEY_LOCAL_MACHINE, kOv, "AppBasePath", "C:\\OV");
+  const std::string out = GetMoxTempPath() + "mox_ovout.dat";
+  m_launcher->program = [&](const compat::ProcessStart&) {
+    testkit::WriteFileBytes(Native(out), "<ktov_transfer><person><lastname>Halb</lastname></person></ktov_transfer>");
+  };
+  m_launcher->neverEnds = true;
+  host::CurrentHost().waitLimit = std::chrono::seconds(2);
+  CPatTransfer answer;
+  EXPECT_FALSE(Call_Mox_OV("1001", "", &answer));
+  EXPECT_EQ(m_launcher->waits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(2)}));
+  EXPECT_FALSE(answer.imported);
+  EXPECT_EQ(m_host->Lines(),
+            std::vector<std::string>{"HaltE|Mox|Der Patientenberater hat innerhalb der Wartezeit nicht geantwortet!"});
 }
 
 TEST_F(OrvistoTest, AnAnswerFileThatCannotBeDeletedStopsTheStart) {

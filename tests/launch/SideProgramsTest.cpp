@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "compat/CommandLine.h"
+#include "host/HostServices.h"
 #include "host/Workstation.h"
 #include "launch/Daisy.h"
 #include "launch/LaunchRoot.h"
@@ -178,6 +179,57 @@ TEST_F(DaisyTest, MessagesForOnlineOldMissingAndBadAnswers) {
   std::string text;
   EXPECT_FALSE(DaisyBegruendung(text));
   EXPECT_EQ(m_host->Texts().back(), "Fehler beim Starten von DAISY!");
+}
+
+// An answer is a flat object: a file larger or deeper than any answer is
+// refused before it is parsed (a parser's tree of 10 MiB of "[" takes most of
+// a gigabyte), with the message of an unreadable answer.
+TEST_F(DaisyTest, AnswersLargerOrDeeperThanAnyAnswerAreRefusedUnread) {
+  auto nested = [](int arrays) {
+    return R"({"text": "tief", "x": )" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
+  };
+  // `{"text": "` and `"}` around the text: 12 bytes.
+  auto sized = [](size_t bytes) { return R"({"text": ")" + std::string(bytes - 12, 'a') + R"("})"; };
+  struct Row {
+    const char* why;
+    std::string answer;
+    size_t textSize;  // of the text read; 0: refused
+  } rows[] = {
+      {"eight levels", nested(7), 4},
+      {"nine levels", nested(8), 0},
+      {"1 MiB", sized(1u << 20), (1u << 20) - 12},
+      {"1 MiB and a byte", sized((1u << 20) + 1), 0},
+  };
+  Install("5");
+  for (const auto& r : rows) {
+    Answers(r.answer);
+    m_host->Boxes().Clear();
+    std::string text = "vorher";
+    EXPECT_EQ(DaisyBegruendung(text), r.textSize > 0) << r.why;
+    if (r.textSize > 0) EXPECT_EQ(text.size(), r.textSize) << r.why;
+    else EXPECT_EQ(text, "vorher") << r.why;
+    EXPECT_EQ(m_host->Texts(), r.textSize > 0 ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"Fehler beim Lesen der Leistungsdaten!"})
+        << r.why;
+  }
+}
+
+// Nobody may be there to close DAISY: the host's wait limit (--timeout) ends
+// the wait, and an answer written meanwhile is not taken for one.
+TEST_F(DaisyTest, TheHostsWaitLimitEndsTheWaitForDaisy) {
+  Install("5");
+  Answers(R"({"text": "zu früh gelesen"})");
+  m_launcher->neverEnds = true;
+  host::CurrentHost().waitLimit = std::chrono::seconds(3);
+  std::string text = "vorher";
+  EXPECT_FALSE(DaisyBegruendung(text));
+  EXPECT_EQ(m_launcher->waits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(3)}));
+  EXPECT_EQ(text, "vorher");
+  EXPECT_EQ(m_host->Texts(), std::vector<std::string>{"DAISY hat innerhalb der Wartezeit nicht geantwortet!"});
+  // Someone at the screen closes DAISY when done: no limit of our own.
+  host::CurrentHost().waitLimit = {};
+  EXPECT_FALSE(DaisyBegruendung(text));
+  EXPECT_EQ(m_launcher->waits.back(), compat::kWaitInfinite);
 }
 
 TEST_F(DaisyTest, AnOldAnswerIsDeletedBeforeTheStart) {

@@ -3,6 +3,7 @@
 // built CLI on a demo root.
 #include <gtest/gtest.h>
 
+#include "host/HostServices.h"
 #include "host/Workstation.h"
 #include "launch/LaunchRoot.h"
 #include "moxfremd/QuaMa.h"
@@ -56,10 +57,20 @@ TEST_F(QuaMaSoft, SilentServerIsStartedThenReported) {
   ASSERT_EQ(m_launcher->starts.size(), 1u);
   EXPECT_EQ(m_launcher->starts[0].commandLine, "\"C:\\QMS\\Server Start\"") << "quoted, trailing backslash dropped";
   EXPECT_TRUE(m_shell->calls.empty());
-  EXPECT_EQ(m_host->Lines(),
-            (std::vector<std::string>{"KeinHalt|QM|Starte QM-Server...",
-                                      support::Ansi("Halt|Mox|Der Aufruf von QM kann nicht erfolgen.\nBitte starten Sie "
-                                                    "zuvor den QM-Server über den Desktop.")}));
+  const std::vector<std::string> reported{
+      "KeinHalt|QM|Starte QM-Server...",
+      support::Ansi("Halt|Mox|Der Aufruf von QM kann nicht erfolgen.\nBitte starten Sie zuvor den QM-Server über den "
+                    "Desktop.")};
+  EXPECT_EQ(m_host->Lines(), reported);
+
+  // A start that never ends is waited for up to the host's wait limit
+  // (--timeout) only, then reported the same way.
+  m_host->Boxes().Clear();
+  m_launcher->neverEnds = true;
+  host::CurrentHost().waitLimit = std::chrono::seconds(2);
+  EXPECT_TRUE(MoxStartQuaMa(nullptr));
+  EXPECT_EQ(m_launcher->waits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(2)}));
+  EXPECT_EQ(m_host->Lines(), reported);
 }
 
 TEST_F(QuaMaSoft, ClientOpensItsAddressOnlyWhenTheServerAnswers) {

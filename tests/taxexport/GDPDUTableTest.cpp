@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "GdpduLeser.h"
@@ -59,38 +61,46 @@ TEST_F(GDPDUTableTest, HeaderAndRowsAreQuotedFieldsEndedBySemicolonAndCrLf) {
             "\"\";\"\";\"\";\"\";\r\n");
 }
 
-// Values a naive writer breaks the file with: each must come back unchanged
-// from a reader of the format, and stay in its own field.
-TEST_F(GDPDUTableTest, DelimitersQuotesAndLineBreaksReadBackUnchanged) {
-  const std::string werte[] = {
-      "a;b",                      // column delimiter
-      "sagt \"ja\"",              // encapsulator inside
-      "\"",                       // only an encapsulator
-      "\"\";",                    // encapsulators and delimiter
-      "Zeile 1\r\nZeile 2",       // record delimiter inside
-      "Zeile 1\nZeile 2\r",       // lone LF and CR
-      "Müller „Zitat“ €"_ansi,    // CP1252 beyond ASCII
-      "",
-      std::string(200000, '"') + "\r\n;",  // doubled, larger than the writer's block
-      "1234567\"",                // a quote after a whole word
+// Values a naive writer breaks the file with: each must stay in its own field
+// and record. Quotes and delimiters come back unchanged from a reader of the
+// format; CR and LF come back as blanks, because auditors' programs split
+// records at every line break, quoted or not: N rows are N + 1 lines.
+TEST_F(GDPDUTableTest, DelimitersAndQuotesReadBackAndLineBreaksBecomeBlanks) {
+  const std::pair<std::string, std::string> werte[] = {
+      {"a;b", "a;b"},                               // column delimiter
+      {"sagt \"ja\"", "sagt \"ja\""},               // encapsulator inside
+      {"\"", "\""},                                 // only an encapsulator
+      {"\"\";", "\"\";"},                           // encapsulators and delimiter
+      {"Zeile 1\r\nZeile 2", "Zeile 1  Zeile 2"},   // record delimiter inside, 8 to 16 bytes
+      {"Zeile 1\nZeile 2\r", "Zeile 1 Zeile 2 "},   // lone LF and CR
+      {"a\rb", "a b"},                              // under 8 bytes
+      {"eine lange Zeile\n und weiter", "eine lange Zeile  und weiter"},  // over 16 bytes
+      {"Spalte\tmit Tabulator", "Spalte\tmit Tabulator"},  // other control bytes stay
+      {"Müller „Zitat“ €"_ansi, "Müller „Zitat“ €"_ansi},  // CP1252 beyond ASCII
+      {"", ""},
+      {std::string(200000, '"') + "\r\n;", std::string(200000, '"') + "  ;"},  // larger than the block
+      {"1234567\"", "1234567\""},                   // a quote after a whole word
   };
   CGDPDUTable t("t.txt", "T", "");
   t.AddField("Wert", GDPDU_TEXT);
   t.AddField("Nr", GDPDU_ZAHL);
   ASSERT_TRUE(t.Open(kOrdner));
   int nr = 0;
-  for (const std::string& w : werte) ASSERT_TRUE(t.WriteLine({w, std::to_string(++nr)})) << t.GetError();
+  for (const auto& [wert, gelesen] : werte) ASSERT_TRUE(t.WriteLine({wert, std::to_string(++nr)})) << t.GetError();
   ASSERT_TRUE(t.Close());
 
+  const std::string datei = Datei("t.txt");
+  EXPECT_EQ(std::count(datei.begin(), datei.end(), '\n'), std::ssize(werte) + 1);
+  EXPECT_EQ(std::count(datei.begin(), datei.end(), '\r'), std::ssize(werte) + 1);
   std::vector<gdpdutest::Zeile> zeilen;
-  ASSERT_TRUE(gdpdutest::LiesDatei(Datei("t.txt"), zeilen));
+  ASSERT_TRUE(gdpdutest::LiesDatei(datei, zeilen));
   ASSERT_EQ(zeilen.size(), std::size(werte) + 1);
   EXPECT_EQ(zeilen[0], (gdpdutest::Zeile{"Wert", "Nr"}));
   for (size_t i = 0; i < std::size(werte); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(zeilen[i + 1], (gdpdutest::Zeile{werte[i], std::to_string(i + 1)}));
+    EXPECT_EQ(zeilen[i + 1], (gdpdutest::Zeile{werte[i].second, std::to_string(i + 1)}));
   }
-  EXPECT_NE(Datei("t.txt").find("\"sagt \"\"ja\"\"\";"), std::string::npos);
+  EXPECT_NE(datei.find("\"sagt \"\"ja\"\"\";"), std::string::npos);
 }
 
 TEST_F(GDPDUTableTest, ValuesAreCheckedAgainstTheirColumn) {
@@ -146,6 +156,23 @@ TEST_F(GDPDUTableTest, ARowWithTheWrongNumberOfValuesDropsTheFileAndKeepsAnOlder
   EXPECT_FALSE(t.Close());
   EXPECT_EQ(Datei("t.txt"), "alt");
   EXPECT_EQ(Dateien(), std::vector<std::string>{"t.txt"});
+}
+
+// A run killed before its Close leaves its rows (patient data) in a
+// temporary beside the file; the next Open removes it. The temporary of a
+// writer still running stays, and so does every other file.
+TEST_F(GDPDUTableTest, OpenRemovesTheTemporariesOfKilledWriters) {
+  // No process id goes above the kernel's highest, 2^22: that writer is gone.
+  const std::string tot = "t.txt.tmp-4194305-0";
+  const std::string laeuft = "t.txt.tmp-" + std::to_string(getpid()) + "-7";
+  for (const std::string& name : {tot, laeuft, std::string("t.txt.tmp-x"), std::string("u.txt.tmp-4194305-0")})
+    testkit::WriteFileBytes(Native(kOrdner + name), "\"1001\";\"M\xFCller\";\"19580412\";\r\n");
+  CGDPDUTable t = DreiSpalten();
+  ASSERT_TRUE(t.Open(kOrdner)) << t.GetError();
+  ASSERT_TRUE(t.Close());
+  std::vector<std::string> namen = Dateien();
+  std::sort(namen.begin(), namen.end());
+  EXPECT_EQ(namen, (std::vector<std::string>{"t.txt", laeuft, "t.txt.tmp-x", "u.txt.tmp-4194305-0"}));
 }
 
 TEST_F(GDPDUTableTest, OpenRefusesNamesOutsideTheFolderAndMissingFolders) {

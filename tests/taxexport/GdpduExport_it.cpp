@@ -4,6 +4,7 @@
 // and a failure in the middle of the export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -99,8 +100,11 @@ TEST_F(GdpduExport, IndexValidatesAndDescribesWhatAReaderFindsInEveryFile) {
     gdpdutest::Zeile spalten;
     for (const auto& c : t->FindElement("VariableLength")->GetChildren()) spalten.push_back(c->FindElement("Name")->GetText());
     std::vector<gdpdutest::Zeile>& zeilen = daten[url];
-    ASSERT_TRUE(gdpdutest::LiesDatei(testkit::ReadFileBytes(Ordner() / url), zeilen));
+    const std::string bytes = testkit::ReadFileBytes(Ordner() / url);
+    ASSERT_TRUE(gdpdutest::LiesDatei(bytes, zeilen));
     ASSERT_FALSE(zeilen.empty());
+    // One line a record: readers split at line breaks before they look at quotes.
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), std::ssize(zeilen));
     EXPECT_EQ(zeilen[0], spalten);
     for (const auto& z : zeilen) EXPECT_EQ(z.size(), spalten.size());
   }
@@ -113,7 +117,7 @@ TEST_F(GdpduExport, IndexValidatesAndDescribesWhatAReaderFindsInEveryFile) {
   const auto& beh = daten["behandlungen.txt"];
   ASSERT_EQ(beh.size(), 3u);
   EXPECT_EQ(beh[1], (gdpdutest::Zeile{"1001", "20240521", "1", "16", "13c", "1", "2",
-                                      "Füllung; \"mehrflächig\"\r\nzweite Zeile"_ansi, "-123,45", "EUR"}));
+                                      "Füllung; \"mehrflächig\"  zweite Zeile"_ansi, "-123,45", "EUR"}));
   EXPECT_EQ(beh[2][8] + " " + beh[2][9], "30,00 DM");
   const auto& rech = daten["laborrechnungen.txt"];
   ASSERT_EQ(rech.size(), 2u);
@@ -127,6 +131,26 @@ TEST_F(GdpduExport, IndexValidatesAndDescribesWhatAReaderFindsInEveryFile) {
                                       "1/1000 St\xFC" "ck", "16,12"}));
   EXPECT_EQ(pos[3][5], "Zirkon; weiß"_ansi);
   EXPECT_EQ(daten["archiv.txt"][1][6], "Röntgen; OPG"_ansi);
+}
+
+// A stored date that is no date (the import takes a birth date "00000000")
+// is written empty with a warning that names it; the export goes on.
+TEST_F(GdpduExport, ABadDateIsExportedEmptyWithAWarning) {
+  ASSERT_NO_FATAL_FAILURE(Praxis());
+  testkit::WriteFileBytes(Root() / "adresse.json", R"({"format":"moxfremd-practice","version":1,"records":{
+"CZAdr":[{"AdrNr":"P1002","Name":"Schäfer","Vorname":"Ursula","GebDatum":"00000000"}]}})");
+  ASSERT_EQ(Cli("import '" + (Root() / "adresse.json").string() + "'").rc, 0);
+
+  const testkit::CliResult r = Cli(Export("--from 20240101 --to 20241231"));
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, kAusgabe);
+  EXPECT_EQ(r.err, "gdpdu export: warning: Patienten, Patient 1002: Geburtsdatum \"00000000\" ist kein Datum "
+                   "(JJJJMMTT), leer exportiert\n");
+  std::vector<gdpdutest::Zeile> patienten;
+  ASSERT_TRUE(gdpdutest::LiesDatei(testkit::ReadFileBytes(Ordner() / "patienten.txt"), patienten));
+  ASSERT_EQ(patienten.size(), 3u);
+  EXPECT_EQ(patienten[2][0] + "|" + patienten[2][1] + "|" + patienten[2][3], "1002|Schäfer|"_ansi);
+  EXPECT_EQ(patienten[1][3], "19580412");
 }
 
 TEST_F(GdpduExport, UsageErrorsAndAFolderWithFilesChangeNothing) {

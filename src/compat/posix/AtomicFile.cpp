@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace compat::posix {
 namespace {
@@ -39,7 +43,57 @@ support::Error TooLarge(const std::filesystem::path& p, std::uintmax_t size, std
                             EFBIG);
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// The temporary of `target` for this process's n-th writer.
+std::filesystem::path TemporaryOf(const std::filesystem::path& target, unsigned n) {
+  std::filesystem::path tmp = target;
+  tmp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(n);
+  return tmp;
+}
+
+// The writer's process id of a temporary name's end "<pid>-<n>"; 0 when the
+// end is not of that form.
+pid_t TemporaryWriter(std::string_view rest) {
+  const char* end = rest.data() + rest.size();
+  pid_t pid = 0;
+  auto [afterPid, ec] = std::from_chars(rest.data(), end, pid);
+  if (ec != std::errc() || pid <= 0 || afterPid == end || *afterPid != '-') return 0;
+  unsigned n = 0;
+  auto [afterN, ec2] = std::from_chars(afterPid + 1, end, n);
+  return ec2 == std::errc() && afterN == end ? pid : 0;
+}
+
+bool ProcessRuns(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A link is written through: its target gets the new bytes.
+std::filesystem::path ResolvedTarget(const std::filesystem::path& target, std::error_code& ec) {
+  if (std::filesystem::is_symlink(target, ec)) return std::filesystem::canonical(target, ec);
+  ec.clear();
+  return target;
+}
+
 }  // namespace
+
+support::Status RemoveStaleTemporaries(const std::filesystem::path& given) {
+  std::error_code ec;
+  const std::filesystem::path target = ResolvedTarget(given, ec);
+  if (ec) return IoError("cannot resolve", given, ec.value());
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  const std::string prefix = target.filename().string() + std::string(kTemporaryMark);
+  std::vector<std::filesystem::path> stale;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const pid_t writer = TemporaryWriter(std::string_view(name).substr(prefix.size()));
+    if (writer != 0 && !ProcessRuns(writer)) stale.push_back(it->path());
+  }
+  // A missing folder holds no temporaries.
+  if (ec && ec != std::errc::no_such_file_or_directory) return IoError("cannot list", folder, ec.value());
+  for (const auto& file : stale)
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) return IoError("cannot remove", file, errno);
+  return {};
+}
 
 support::Result<std::string> ReadWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -100,15 +154,10 @@ support::Status AtomicFileWriter::Open(const std::filesystem::path& target, File
   Discard();
   m_failed = false;
   m_error = {};
-  // A link is written through: its target gets the new bytes.
-  m_target = target;
   std::error_code ec;
-  if (std::filesystem::is_symlink(target, ec)) {
-    m_target = std::filesystem::canonical(target, ec);
-    if (ec) return Failed(IoError("cannot resolve", target, ec.value()));
-  }
-  m_tmp = m_target;
-  m_tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  m_target = ResolvedTarget(target, ec);
+  if (ec) return Failed(IoError("cannot resolve", target, ec.value()));
+  m_tmp = TemporaryOf(m_target, counter++);
   const bool ownerOnly = access == FileAccess::OwnerOnly;
   m_fd = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0666);
   if (m_fd < 0) return Failed(IoError("cannot create", m_tmp, errno));

@@ -35,6 +35,13 @@ enum class FileAccess { Keep, OwnerOnly };
 support::Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                                 SyncToDisk sync = SyncToDisk::Yes, FileAccess access = FileAccess::Keep);
 
+// Removes the temporaries that writers of `target` left when they were killed
+// before their Commit: files "<target>.tmp-<pid>-<n>" whose process no longer
+// runs (they may hold whatever the writer was writing, e.g. patient data). A
+// running writer's temporary stays. Io with the first file that cannot be
+// removed.
+support::Status RemoveStaleTemporaries(const std::filesystem::path& target);
+
 // Appends `bytes` to the file, creating it when missing (not flushed to disk).
 support::Status AppendToFile(const std::filesystem::path& path, std::string_view bytes);
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/CodePage.h"
+#include "support/JsonDepth.h"
 
 namespace host::quilon {
 namespace {
@@ -13,27 +14,8 @@ using nlohmann::json;
 // Deeper trees are refused before parsing: a tree node is two levels of JSON.
 constexpr int kMaxDepth = 64;
 
-bool WithinDepth(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 json Parse(std::string_view text) {
-  if (!WithinDepth(text)) return json(json::value_t::discarded);
+  if (!support::JsonWithinDepth(text, kMaxDepth)) return json(json::value_t::discarded);
   return json::parse(text.begin(), text.end(), nullptr, false);
 }
 

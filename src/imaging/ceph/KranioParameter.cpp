@@ -1,5 +1,6 @@
 #include "imaging/ceph/KranioParameter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -15,6 +16,8 @@
 
 namespace imaging::ceph {
 namespace {
+
+constexpr size_t kMaxDiagnosisLength = 255;
 
 // Keys are written one by one with the profile functions, in order. CR, LF
 // and NUL in a value become blanks, so a record field stays one value.
@@ -169,13 +172,15 @@ bool WriteKranioParameters(const std::string& file, const std::string& patientNu
   return out.Ok();
 }
 
+// The file is read once: a read per key would cost the square of its size.
 void ReadDiagnoses(const std::string& file, std::vector<std::string>& diagnoses) {
+  const compat::profile::Snapshot parameters(file);
   for (int n = 1;; ++n) {
-    char line[256];
-    std::string key = "diag" + std::to_string(n);
-    compat::GetPrivateProfileString("diag", key.c_str(), "", line, sizeof line, file.c_str());
-    if (!line[0]) return;
-    diagnoses.emplace_back(line);
+    std::string line = parameters.ReadString("diag", "diag" + std::to_string(n));
+    // As a 256-byte buffer of the profile functions takes it.
+    line.resize(std::min(line.find('\0'), kMaxDiagnosisLength));
+    if (line.empty()) return;
+    diagnoses.push_back(std::move(line));
   }
 }
 
