@@ -59,6 +59,13 @@ void ReportTransport(int result, const std::string& kind, const std::string& pat
   }
 }
 
+// A send that did not happen takes its claim back; the lines are read again.
+void NotSent(const std::string& pat, const std::string& plan, const std::string& lfdNr, const std::string& date,
+             std::vector<CEBZStatusline>& status) {
+  if (!ebz::ReleaseSendClaim(pat, plan, lfdNr, date)) HaltE("Achtung", "EBZ Update gescheitert...");
+  CEplanAntrag::DoReadEBZ(pat, plan, status);
+}
+
 }  // namespace
 
 int CEplanAntrag::GetServiceCode(const std::string& dottedVersion, const std::string& dokArt) {
@@ -180,10 +187,6 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
     }
   }
   const std::string lfdNr = m_Status[at].m_sLfdNr;
-  auto notSent = [&] {
-    if (!ebz::ReleaseSendClaim(pat, plan, lfdNr, today)) HaltE("Achtung", "EBZ Update gescheitert...");
-    DoReadEBZ(pat, plan, m_Status);
-  };
   const bool mitteilung = kind == "MIT";
   const bool sim = IsKIMSimulationActive();
   int result = 1;
@@ -192,7 +195,7 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
     std::string signedFile;
     if (!sim) {
       if (!SignAntragFile(parent, pat, plan, file, kind, signedFile, false)) {
-        notSent();
+        NotSent(pat, plan, lfdNr, today, m_Status);
         return false;
       }
       result = KimTransport(nullptr, pat, GetDokArtFromAntrag(antrag), m_sIK, file, signedFile);
@@ -200,7 +203,7 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
   }
   if (result != 1) {
     ReportTransport(result, kind, pat, plan, antrag, mitteilung);
-    notSent();
+    NotSent(pat, plan, lfdNr, today, m_Status);
     return false;
   }
   at = FindStatusLine(antrag, m_Status, "12");

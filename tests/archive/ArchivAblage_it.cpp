@@ -11,6 +11,7 @@
 #include "host/Workstation.h"
 #include "store/PracticeStore.h"
 #include "store/Sql.h"
+#include "testkit/Children.h"
 #include "testkit/CliProcess.h"
 
 namespace {
