@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "Command.h"
+#include "host/records/KtDatabase.h"
 #include "host/records/Workstations.h"
 #include "store/Migrations.h"
 #include "store/PracticeCopy.h"
@@ -15,9 +16,10 @@ int Status() {
   const std::string location = store::PracticeDatabaseLocation();
   const bool sqlite = location == store::kSqliteLocation;
   std::cout << "backend=" << (sqlite ? "sqlite" : "postgresql") << "\n";
-  std::cout << "location=" << (sqlite ? store::PracticeDatabasePath().string() : location) << "\n";
+  std::cout << "location=" << (sqlite ? store::PracticeDatabasePath().string() : store::DisplayedDatabaseLocation(location))
+            << "\n";
   if (!store::PracticeDatabasePresent()) return cli::Failure("db status: the root has no practice database (moxfremd init)");
-  auto conn = store::OpenPracticeStore(store::OpenMode::ReadOnly);
+  auto conn = store::OpenPracticeStore(store::OpenMode::ReadOnly, host::PracticeDatabaseLimits());
   if (!conn) return cli::Failure("db status: " + conn.error().message);
   auto version = store::SchemaVersion(**conn);
   if (!version) return cli::Failure("db status: " + version.error().message);
@@ -28,7 +30,7 @@ int Status() {
 }
 
 int Migrate() {
-  auto conn = store::OpenPracticeStore(store::OpenMode::ReadWrite);
+  auto conn = store::OpenPracticeStore(store::OpenMode::ReadWrite, host::PracticeDatabaseLimits());
   if (!conn) return cli::Failure("db migrate: " + conn.error().message);
   auto version = store::SchemaVersion(**conn);
   if (!version) return cli::Failure("db migrate: " + version.error().message);
@@ -39,9 +41,14 @@ int Migrate() {
 int Copy(const std::string& target) {
   if (target == store::kSqliteLocation) return cli::UsageError("db copy: the target must be a PostgreSQL URI");
   if (auto st = store::CheckDatabaseLocation(target); !st) return cli::UsageError("db copy: " + st.error().message);
-  auto from = store::OpenPracticeStore(store::OpenMode::ReadWrite);
+  const store::SessionLimits limits = host::PracticeDatabaseLimits();
+  // Opened for writing once, so the source has the newest schema; the copy
+  // reads one snapshot of it through a reader.
+  if (auto migrated = store::OpenPracticeStore(store::OpenMode::ReadWrite, limits); !migrated)
+    return cli::Failure("db copy: " + migrated.error().message);
+  auto from = store::OpenPracticeStore(store::OpenMode::ReadOnly, limits);
   if (!from) return cli::Failure("db copy: " + from.error().message);
-  auto to = store::OpenDatabase(target, store::OpenMode::ReadWrite);
+  auto to = store::OpenDatabase(target, store::OpenMode::ReadWrite, limits);
   if (!to) return cli::Failure("db copy: " + to.error().message);
   auto counts = store::CopyPractice(**from, **to);
   if (!counts) return cli::Failure("db copy: " + counts.error().message);

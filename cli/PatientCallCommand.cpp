@@ -23,11 +23,6 @@ using patientcall::SMeditecPlayer;
 std::string Ansi(const std::string& utf8) { return support::Utf8ToAnsi(utf8); }
 std::string Utf8(const std::string& ansi) { return support::AnsiToUtf8(ansi); }
 
-int Store(const std::string& scope, const std::vector<SMeditecPlayer>& players) {
-  if (auto st = patientcall::WritePlayerList(scope, players); !st) return Failure("patientcall: " + st.error().message);
-  return kExitOk;
-}
-
 int Players(const std::string& scope) {
   for (const auto& p : patientcall::ReadPlayerList(scope, false))
     std::cout << p.index << '\t' << Utf8(p.name) << '\t' << Utf8(p.location) << '\t' << Utf8(p.key) << '\n';
@@ -36,22 +31,15 @@ int Players(const std::string& scope) {
 
 // Replaces the entry at `index`, or appends it when `index` is the list's length.
 int Set(const std::string& scope, int index, const std::vector<std::string>& args) {
-  auto players = patientcall::ReadPlayerList(scope, false);
-  if (index > static_cast<int>(players.size()))
-    return Failure("patientcall: index " + std::to_string(index) + " would leave a gap (the list has " +
-                   std::to_string(players.size()) + " entries)");
   SMeditecPlayer player{Ansi(args[3]), Ansi(args[4]), Ansi(args[5]), index};
   if (player.AllEmpty()) return UsageError("patientcall: set needs a name, a location or a key");
-  if (index == static_cast<int>(players.size())) players.push_back(player);
-  else players[index] = player;
-  return Store(scope, players);
+  if (auto st = patientcall::SetPlayer(scope, index, player); !st) return Failure("patientcall: " + st.error().message);
+  return kExitOk;
 }
 
 int Delete(const std::string& scope, int index) {
-  auto players = patientcall::ReadPlayerList(scope, false);
-  if (index >= static_cast<int>(players.size())) return Failure("patientcall: no player " + std::to_string(index));
-  players.erase(players.begin() + index);
-  return Store(scope, players);
+  if (auto st = patientcall::DeletePlayer(scope, index); !st) return Failure("patientcall: " + st.error().message);
+  return kExitOk;
 }
 
 int Send(const std::string& scope, int index, const std::string& text) {

@@ -4,7 +4,8 @@
 // workstation's own (not shared through the database) and readable by people.
 // Settings read here: "Name", "TerminalServer", "OnlineAllowed", "TraceLevel",
 // "TraceMaxSizeKB", "TraceGenerations" (host/Trace.h), "CrypticKey",
-// "DbWriterWaitMs" (host/records/KtDatabase.h), "Workstation" (host/records/Workstations.h).
+// "DbWriterWaitMs", "DbConnectTimeoutS", "DbStatementTimeoutMs", "DbKeepaliveS"
+// (host/records/KtDatabase.h), "Workstation" (host/records/Workstations.h).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 // letter: "n" name, "l" location, "k" key. Indexes run from 0 to 999; the
 // first index whose three parameters are all empty (or missing) ends the list.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,19 @@ SMeditecPlayer ReadPlayer(const std::string& scope, int index);
 // all three texts empty are left out (such a row would end the list and hide
 // every row behind it).
 support::Status WritePlayerList(const std::string& scope, const std::vector<SMeditecPlayer>& players);
+
+// Changes the list in one write transaction: `change` gets the list as
+// stored (read inside the transaction, so no other writer's change falls
+// between the read and the write) and edits it; the result is stored as
+// WritePlayerList stores. An error of `change` stores nothing.
+using PlayerListChange = std::function<support::Status(std::vector<SMeditecPlayer>&)>;
+support::Status UpdatePlayerList(const std::string& scope, const PlayerListChange& change);
+
+// Replaces the entry at `index`, or appends it when `index` is the list's
+// length (InvalidArgument beyond: a gap).
+support::Status SetPlayer(const std::string& scope, int index, const SMeditecPlayer& player);
+// Removes the entry at `index` (NotFound when there is none); the entries
+// behind it move up.
+support::Status DeletePlayer(const std::string& scope, int index);
 
 }  // namespace patientcall

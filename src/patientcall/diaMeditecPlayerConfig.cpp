@@ -1,10 +1,21 @@
 #include "patientcall/diaMeditecPlayerConfig.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "host/MsgBox.h"
 #include "host/Trace.h"
 #include "support/CodePage.h"
+
+namespace {
+
+bool SameEntries(const std::vector<patientcall::SMeditecPlayer>& a, const std::vector<patientcall::SMeditecPlayer>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.index == y.index && x.name == y.name && x.location == y.location && x.key == y.key;
+  });
+}
+
+}  // namespace
 
 CDiaMeditecPlayerConfig::CDiaMeditecPlayerConfig(std::string scope, compat::HWND parent)
     : CWPFMoxDialog("moxfremd/diaMeditecPlayerConfig", parent), m_scope(std::move(scope)) {}
@@ -12,8 +23,8 @@ CDiaMeditecPlayerConfig::CDiaMeditecPlayerConfig(std::string scope, compat::HWND
 bool CDiaMeditecPlayerConfig::OnInitDialog() {
   Attach(m_grid, "GRID_PLAYERS");
   m_grid.SetColumns({"Name", "Adresse", support::Ansi("Schlüssel"), "Index"});
-  for (const auto& p : patientcall::ReadPlayerList(m_scope, false))
-    m_grid.AddRow({p.name, p.location, p.key, std::to_string(p.index)});
+  m_shown = patientcall::ReadPlayerList(m_scope, false);
+  for (const auto& p : m_shown) m_grid.AddRow({p.name, p.location, p.key, std::to_string(p.index)});
   AddHandler("OnNew", [this] { m_grid.SetSelectedRow(m_grid.AddRow({})); });
   return true;
 }
@@ -37,9 +48,21 @@ bool CDiaMeditecPlayerConfig::OnSave() {
   if (incomplete && SollIch("Hinweis", support::Ansi("Nicht alle Playerdaten sind vollständig. Wollen Sie dennoch "
                                                       "speichern und die fehlenden Daten später nachtragen?")) != kMsgYes)
     return false;
-  if (auto st = patientcall::WritePlayerList(m_scope, players); !st) {
+  // The grid replaces the list it was filled from, and only that one: a
+  // change stored elsewhere since then is not overwritten unseen.
+  auto st = patientcall::UpdatePlayerList(m_scope, [&](std::vector<patientcall::SMeditecPlayer>& stored) -> support::Status {
+    if (!SameEntries(stored, m_shown))
+      return support::MakeError(support::Errc::Conflict, "the player list was changed elsewhere since the dialog opened");
+    stored = players;
+    return {};
+  });
+  if (!st) {
     MOX_TRACE(1, "patientcall", "%s", st.error().message.c_str());
-    HaltE("Fehler", "Die Playerliste konnte nicht gespeichert werden.");
+    if (st.error().code == support::Errc::Conflict)
+      HaltE("Fehler", support::Ansi("Die Playerliste wurde inzwischen an anderer Stelle geändert. Bitte schließen Sie den "
+                                    "Dialog und öffnen Sie ihn erneut."));
+    else
+      HaltE("Fehler", "Die Playerliste konnte nicht gespeichert werden.");
     return false;
   }
   return true;

@@ -6,7 +6,8 @@
 // in its remaining rows (the rows its snapshot saw at its start), which is
 // what SQLite's interleaved statements give. A write inside a transaction
 // runs under a savepoint of its own: a refused write (a duplicate key)
-// leaves the transaction usable, as in SQLite.
+// leaves the transaction usable, as in SQLite. No wait for the server is
+// without limit: every result comes through PgSession::NextResult.
 #include <postgresql/libpq-fe.h>
 
 #include <cctype>
@@ -46,7 +47,7 @@ class PgStatement final : public Statement {
     Discard();
     // The server forgets the statement with its session; a live one is told.
     PgSession& s = *m_session;
-    if (m_generation != s.generation || !s.conn || PQstatus(s.conn) != CONNECTION_OK) return;
+    if (m_generation != s.generation || !s.Usable()) return;
     if (s.active && s.drainActive) s.drainActive();
     (void)s.Simple("DEALLOCATE " + m_name, "deallocate");
   }
@@ -125,16 +126,7 @@ class PgStatement final : public Statement {
   // Takes in the remaining rows so that the connection can run another
   // statement; the statement goes on from them.
   void Drain() {
-    while (m_session->active == this && m_session->conn) {
-      PgResult r(PQgetResult(m_session->conn));
-      if (!r) {
-        Finished();
-        break;
-      }
-      ExecStatusType s = PQresultStatus(r.get());
-      if (s == PGRES_SINGLE_TUPLE) m_buffered.push_back(std::move(r));
-      else Ended(std::move(r));
-    }
+    while (m_session->active == this && m_session->conn) Pull();
   }
 
  private:
@@ -201,13 +193,24 @@ class PgStatement final : public Statement {
         }
         return false;
       }
-      PgResult r(PQgetResult(m_session->conn));
-      if (!r) {
-        Finished();
-        continue;
-      }
-      if (PQresultStatus(r.get()) == PGRES_SINGLE_TUPLE) m_buffered.push_back(std::move(r));
-      else Ended(std::move(r));
+      Pull();
+    }
+  }
+
+  // Takes the next result of the running statement: a row, the closing
+  // result, or the end (the connection is free then). A server that does
+  // not answer in time ends the statement with that error.
+  void Pull() {
+    auto r = m_session->NextResult("step");
+    if (!r) {
+      if (!m_error) m_error = r.error();
+      Finished();
+    } else if (!*r) {
+      Finished();
+    } else if (PQresultStatus(r->get()) == PGRES_SINGLE_TUPLE) {
+      m_buffered.push_back(std::move(*r));
+    } else {
+      Ended(std::move(*r));
     }
   }
 
@@ -288,7 +291,8 @@ class PgConnection final : public Connection {
 
   support::Status Begin() override {
     if (m_session->depth > 0) return Level("SAVEPOINT sp" + std::to_string(m_session->depth), +1);
-    if (auto st = ExecScript("BEGIN"); !st) return st;
+    // A reader's transaction is one snapshot, as an SQLite read transaction is.
+    if (auto st = ExecScript(m_readOnly ? "BEGIN ISOLATION LEVEL REPEATABLE READ" : "BEGIN"); !st) return st;
     if (!m_readOnly) {
       if (auto st = m_session->Params("SELECT pg_advisory_xact_lock($1)", {std::to_string(kWriteLockKey)}, "write lock"); !st) {
         (void)m_session->Simple("ROLLBACK", "rollback");
@@ -305,11 +309,11 @@ class PgConnection final : public Connection {
     if (depth > 1) return Level("RELEASE SAVEPOINT sp" + std::to_string(depth - 1), -1);
     if (auto st = m_session->Ready(); !st) return st;
     BeforeChange();
-    PgResult r(PQexec(m_session->conn, "COMMIT"));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) return m_session->Failure(r.get(), "commit");
+    auto r = m_session->Exec("COMMIT", "commit");
+    if (!r) return r.error();
     m_session->depth = 0;
     // A transaction that failed on the server ends in ROLLBACK even when asked to commit.
-    if (std::strcmp(PQcmdStatus(r.get()), "COMMIT") != 0)
+    if (std::strcmp(PQcmdStatus(r->get()), "COMMIT") != 0)
       return support::MakeError(Errc::Io, "commit: the database rolled the transaction back after an earlier failure");
     return {};
   }
@@ -322,7 +326,7 @@ class PgConnection final : public Connection {
       return Level("ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp, -1, true);
     }
     m_session->depth = 0;  // the level is over either way; a lost connection took it along
-    if (!m_session->conn || PQstatus(m_session->conn) != CONNECTION_OK) return m_session->Lost("rollback");
+    if (!m_session->Usable()) return m_session->Lost("rollback");
     return ExecScript("ROLLBACK");
   }
 
@@ -332,9 +336,9 @@ class PgConnection final : public Connection {
 
   std::int64_t LastInsertId() const override {
     if (!m_session->Ready()) return 0;
-    PgResult r(PQexec(m_session->conn, "SELECT lastval()"));
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) return 0;
-    return TextInt(PQgetvalue(r.get(), 0, 0));
+    auto r = m_session->Exec("SELECT lastval()", "last id");
+    if (!r || PQntuples(r->get()) != 1) return 0;
+    return TextInt(PQgetvalue(r->get(), 0, 0));
   }
 
  private:
@@ -353,9 +357,9 @@ class PgConnection final : public Connection {
 }  // namespace
 
 support::Result<std::unique_ptr<Connection>> OpenPostgres(const std::string& uri, OpenMode mode,
-                                                          std::chrono::milliseconds writerWait) {
+                                                          const SessionLimits& limits) {
   bool readOnly = mode == OpenMode::ReadOnly;
-  auto session = PgSession::Connect(uri, readOnly, writerWait);
+  auto session = PgSession::Connect(uri, readOnly, limits);
   if (!session) return session.error();
   return std::unique_ptr<Connection>(new PgConnection(std::move(*session), readOnly));
 }

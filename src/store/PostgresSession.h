@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "store/Sql.h"
 #include "support/Result.h"
 
 namespace store {
@@ -23,28 +24,38 @@ using PgResult = std::unique_ptr<PGresult, PgResultFree>;
 struct PgSession {
   PGconn* conn = nullptr;
   bool readOnly = false;
-  std::chrono::milliseconds writerWait{};
+  SessionLimits limits;
   std::string label;               // "database NAME on HOST:PORT" for messages
   std::uint64_t generation = 1;    // raised when a lost connection is made again
   std::uint64_t statements = 0;    // statement names handed out
   int depth = 0;                   // transaction levels
   std::int64_t changes = 0;        // rows of the last INSERT/UPDATE/DELETE
   const void* active = nullptr;    // the statement whose results are pending
+  bool givenUp = false;            // no answer in time: the connection is not used again
   std::function<void()> drainActive;
   std::function<void()> beforeChange = [] {};
 
   ~PgSession() { Close(); }
   static support::Result<std::shared_ptr<PgSession>> Connect(const std::string& uri, bool readOnly,
-                                                             std::chrono::milliseconds writerWait);
+                                                             const SessionLimits& limits);
   // Lets the pending statement take in its rows; outside a transaction a
   // lost connection is made again (its statements prepare anew). Fails when
   // the connection is closed, or lost inside a transaction.
   support::Status Ready();
+  // Whether the connection can take a statement (open, not lost, not given up).
+  bool Usable() const;
   // A statement text without values (schema scripts, transaction control).
   support::Status Simple(const std::string& sql, std::string_view what);
   // A statement with bound values, no rows wanted.
   support::Status Params(const char* sql, const std::vector<std::string>& values, std::string_view what);
+  // A statement text without values: its last result (the first that
+  // failed is an error), as PQexec gives it.
+  support::Result<PgResult> Exec(const std::string& sql, std::string_view what);
   support::Status PrepareNamed(const std::string& name, const std::string& sql, int params);
+  // The next result of the statement sent last (null when it has no more).
+  // Every wait for the server, to take what was sent or to answer, ends
+  // after AnswerWait without a sign of it: the connection is given up.
+  support::Result<PgResult> NextResult(std::string_view what);
   // The failure of `result` (or of the connection, when null) as a store error.
   support::Error Failure(const PGresult* result, std::string_view what) const;
   support::Error Lost(std::string_view what) const;
@@ -52,6 +63,11 @@ struct PgSession {
 
  private:
   support::Status Setup();
+  // Takes the results of the statement just handed to libpq (`sent`: what
+  // the PQsend call returned), as Exec.
+  support::Result<PgResult> Finish(int sent, std::string_view what);
+  std::chrono::milliseconds AnswerWait() const;
+  std::chrono::milliseconds ServerStatementLimit() const;
 };
 
 }  // namespace store

@@ -77,6 +77,10 @@ support::Status CopyTable(Connection& from, Connection& to, const std::string& t
 }  // namespace
 
 support::Result<std::vector<TableCount>> CopyPractice(Connection& from, Connection& to) {
+  if (!from.ReadOnly())
+    return MakeError(Errc::InvalidArgument, "copy: the source must be opened read-only, so that it is read as one snapshot");
+  Transaction snapshot(from);
+  if (auto st = snapshot.Begin(); !st) return st.error();
   auto fromVersion = SchemaVersion(from);
   auto toVersion = SchemaVersion(to);
   if (!fromVersion) return fromVersion.error();
@@ -95,7 +99,8 @@ support::Result<std::vector<TableCount>> CopyPractice(Connection& from, Connecti
   }
   for (const auto& table : *tables)
     if (auto st = CopyTable(from, to, table); !st) return st.error();
-  if (auto st = tx.Commit(); !st) return st.error();
+  // Counted in the source's snapshot and in the target's transaction, so a
+  // difference is the copy's own; returning undoes it.
   std::vector<TableCount> counts;
   for (const auto& table : *tables) {
     auto a = Count(from, table);
@@ -103,9 +108,11 @@ support::Result<std::vector<TableCount>> CopyPractice(Connection& from, Connecti
     if (!a) return a.error();
     if (!b) return b.error();
     if (*a != *b)
-      return MakeError(Errc::Io, "copy: " + table + " has " + std::to_string(*a) + " rows, the copy " + std::to_string(*b));
+      return MakeError(Errc::Io, "copy: " + table + " has " + std::to_string(*a) + " rows, the copy " + std::to_string(*b) +
+                                     "; nothing was copied");
     counts.push_back({table, *b});
   }
+  if (auto st = tx.Commit(); !st) return st.error();
   return counts;
 }
 

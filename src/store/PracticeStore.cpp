@@ -2,8 +2,10 @@
 
 #include <postgresql/libpq-fe.h>
 
+#include <string_view>
+#include <vector>
+
 #include "compat/PathMap.h"
-#include "compat/RootSetup.h"
 #include "compat/posix/AtomicFile.h"
 #include "store/Migrations.h"
 
@@ -12,18 +14,43 @@ namespace {
 
 using support::Errc;
 
-support::Status SetUpDatabase(const compat::RootSetupOptions& options) {
-  if (!options.database.empty()) {
-    if (auto st = SetPracticeDatabaseLocation(options.database); !st) return st;
-  }
-  auto conn = OpenPracticeStore(OpenMode::ReadWrite);
-  if (!conn) return conn.error();
-  return {};
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Whether the connection parameter carries a secret: libpq marks the ones it
+// hides in dialogs ("*": password, sslpassword, and any it adds later).
+// Paths to files that hold secrets (passfile, sslkey) are no secrets.
+bool SecretKeyword(std::string_view keyword) {
+  static const std::vector<std::string> secrets = [] {
+    std::vector<std::string> names;
+    PQconninfoOption* defaults = PQconndefaults();
+    for (PQconninfoOption* o = defaults; o && o->keyword; ++o)
+      if (o->dispchar && o->dispchar[0] == '*') names.emplace_back(o->keyword);
+    PQconninfoFree(defaults);
+    if (names.empty()) names = {"password", "sslpassword"};  // libpq out of memory
+    return names;
+  }();
+  for (const auto& name : secrets)
+    if (name == keyword) return true;
+  return false;
 }
 
-const compat::RootSetupRegistrar g_database(200, "practice database", SetUpDatabase);
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+// The names of the secret parameters that `uri` gives a value, joined with
+// ", " (empty when none), read by libpq's own parser.
+support::Result<std::string> SecretsOf(const std::string& uri) {
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
+  if (!options) {
+    std::string why = error ? error : "out of memory";
+    PQfreemem(error);
+    while (!why.empty() && why.back() == '\n') why.pop_back();
+    return support::MakeError(Errc::InvalidArgument, "the database URI is not valid: " + why);
+  }
+  std::string names;
+  for (PQconninfoOption* o = options; o->keyword; ++o)
+    if (o->val && *o->val && SecretKeyword(o->keyword)) names += (names.empty() ? "" : ", ") + std::string(o->keyword);
+  PQconninfoFree(options);
+  return names;
+}
 
 }  // namespace
 
@@ -34,23 +61,61 @@ support::Status CheckDatabaseLocation(const std::string& location) {
   if (location == kSqliteLocation) return {};
   if (!StartsWith(location, "postgresql://") && !StartsWith(location, "postgres://"))
     return support::MakeError(Errc::InvalidArgument, "the database must be 'sqlite' or a PostgreSQL URI (postgresql://...)");
-  char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(location.c_str(), &error);
-  if (!options) {
-    std::string why = error ? error : "out of memory";
-    PQfreemem(error);
-    while (!why.empty() && why.back() == '\n') why.pop_back();
-    return support::MakeError(Errc::InvalidArgument, "the database URI is not valid: " + why);
-  }
-  bool password = false;
-  for (PQconninfoOption* o = options; o->keyword; ++o)
-    if (std::string_view(o->keyword) == "password" && o->val && *o->val) password = true;
-  PQconninfoFree(options);
-  if (password)
+  // libpq ends the user part at the first '@' or '/': an '@' behind a '/'
+  // is most likely a password holding a '/', which libpq would take for
+  // the host name.
+  const size_t authority = location.find("://") + 3;
+  const size_t slash = location.find('/', authority);
+  if (slash != std::string::npos && location.find('@', slash) < location.find('?', slash))
     return support::MakeError(Errc::InvalidArgument,
-                              "the database URI holds a password; the workstation root keeps no password: "
-                              "give it in ~/.pgpass, PGPASSFILE or a service file instead");
+                              "the database URI has an '@' behind the host (write it as %40 in a database name); "
+                              "the workstation root keeps no password");
+  auto secrets = SecretsOf(location);
+  if (!secrets) return secrets.error();
+  if (!secrets->empty())
+    return support::MakeError(Errc::InvalidArgument,
+                              "the database URI holds a password (" + *secrets +
+                                  "); the workstation root keeps no password: "
+                                  "give it in ~/.pgpass, PGPASSFILE or a service file instead");
   return {};
+}
+
+std::string DisplayedDatabaseLocation(const std::string& location) {
+  if (location == kSqliteLocation) return location;
+  const size_t scheme = location.find("://");
+  if (scheme == std::string::npos) return "(not a PostgreSQL URI, not shown)";
+  // The user part ends at the last '@' before the parameters: further than
+  // libpq reads it, so that a password with a '/' (which libpq takes for
+  // the host) is not shown either.
+  std::string out = location.substr(0, scheme + 3);
+  size_t i = scheme + 3;
+  size_t query = location.find('?', i);
+  const size_t at = location.rfind('@', query == std::string::npos ? std::string::npos : query);
+  if (at != std::string::npos && at >= i) {
+    const size_t colon = location.find(':', i);
+    out += colon < at ? location.substr(i, colon + 1 - i) + "***@" : location.substr(i, at + 1 - i);
+    i = at + 1;
+  }
+  out += location.substr(i, query == std::string::npos ? std::string::npos : query + 1 - i);
+  if (query == std::string::npos) return out;
+  // Parameters: each "name=value" between '&'; a secret's value goes.
+  for (size_t p = query + 1; p <= location.size();) {
+    size_t end = location.find('&', p);
+    if (end == std::string::npos) end = location.size();
+    const std::string pair = location.substr(p, end - p);
+    const size_t eq = pair.find('=');
+    // libpq decodes the name ("ssl%70assword" is sslpassword); the value
+    // plays no part, so one libpq would refuse is masked as well.
+    auto secret = eq == std::string::npos ? support::Result<std::string>(std::string())
+                                          : SecretsOf("postgresql:///?" + pair.substr(0, eq) + "=x");
+    if (secret && !secret->empty())
+      out += pair.substr(0, eq + 1) + "***";
+    else
+      out += pair;
+    if (end < location.size()) out += '&';
+    p = end + 1;
+  }
+  return out;
 }
 
 std::string PracticeDatabaseLocation() {
@@ -78,15 +143,15 @@ bool PracticeDatabasePresent() {
 }
 
 support::Result<std::unique_ptr<Connection>> OpenDatabase(const std::string& location, OpenMode mode,
-                                                          std::chrono::milliseconds writerWait) {
+                                                          const SessionLimits& limits) {
   support::Result<std::unique_ptr<Connection>> conn = support::MakeError(Errc::Internal, "not opened");
   if (location == kSqliteLocation) {
     auto path = PracticeDatabasePath();
     if (mode == OpenMode::ReadOnly && !std::filesystem::exists(path))
       return support::MakeError(Errc::NotFound, "no practice database at " + path.string());
-    conn = OpenSqlite(path, mode, writerWait);
+    conn = OpenSqlite(path, mode, limits.writerWait);
   } else {
-    conn = OpenPostgres(location, mode, writerWait);
+    conn = OpenPostgres(location, mode, limits);
   }
   if (!conn) return conn.error();
   if (mode == OpenMode::ReadWrite) {
@@ -96,8 +161,8 @@ support::Result<std::unique_ptr<Connection>> OpenDatabase(const std::string& loc
   return conn;
 }
 
-support::Result<std::unique_ptr<Connection>> OpenPracticeStore(OpenMode mode, std::chrono::milliseconds writerWait) {
-  return OpenDatabase(PracticeDatabaseLocation(), mode, writerWait);
+support::Result<std::unique_ptr<Connection>> OpenPracticeStore(OpenMode mode, const SessionLimits& limits) {
+  return OpenDatabase(PracticeDatabaseLocation(), mode, limits);
 }
 
 }  // namespace store

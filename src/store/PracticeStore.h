@@ -19,9 +19,14 @@ std::filesystem::path PracticeDatabasePath();
 std::filesystem::path PracticeUrlPath();
 
 // "sqlite" or a PostgreSQL connection URI ("postgresql://..." or
-// "postgres://..."). A URI that holds a password is refused: passwords come
-// from ~/.pgpass, PGPASSFILE or a service file, never from the root.
+// "postgres://..."). A URI that gives any parameter libpq counts as secret
+// (the password of the user part, password=, sslpassword=) is refused:
+// secrets come from ~/.pgpass, PGPASSFILE or a service file, never from the
+// root. Paths to files holding secrets (passfile, sslkey) are taken.
 support::Status CheckDatabaseLocation(const std::string& location);
+// The location to show: the values of secret parameters (see above) as
+// "***", for a practice.url written by hand or by an older version.
+std::string DisplayedDatabaseLocation(const std::string& location);
 // The current root's location: the URI of practice.url, else "sqlite".
 std::string PracticeDatabaseLocation();
 // Makes the root use `location` (checked as above); "sqlite" removes practice.url.
@@ -31,11 +36,11 @@ bool PracticeDatabasePresent();
 
 // Opens a database by location ("sqlite": the current root's file).
 // ReadWrite creates (SQLite) and migrates it to the newest schema; ReadOnly
-// opens it as it is. `writerWait`: see OpenSqlite / OpenPostgres.
+// opens it as it is. `limits`: see SessionLimits (SQLite takes the writer
+// wait only).
 support::Result<std::unique_ptr<Connection>> OpenDatabase(const std::string& location, OpenMode mode,
-                                                          std::chrono::milliseconds writerWait = kDefaultWriterWait);
+                                                          const SessionLimits& limits = {});
 // OpenDatabase of the current root's location.
-support::Result<std::unique_ptr<Connection>> OpenPracticeStore(OpenMode mode,
-                                                               std::chrono::milliseconds writerWait = kDefaultWriterWait);
+support::Result<std::unique_ptr<Connection>> OpenPracticeStore(OpenMode mode, const SessionLimits& limits = {});
 
 }  // namespace store

@@ -65,6 +65,7 @@ enum class Dialect { Sqlite, Postgres };
 // Error codes a backend reports (support::Errc):
 //   Conflict      a unique key or other constraint refused the change
 //   Busy          another connection kept the write lock beyond the writer wait
+//   Timeout       PostgreSQL: no connection, or no answer, within the limits
 //   AccessDenied  a write on a read-only connection
 //   Io / Internal anything else (PostgreSQL: also a lost connection)
 class Connection {
@@ -76,7 +77,10 @@ class Connection {
   virtual support::Status ExecScript(std::string_view sql) = 0;
   // Transactions nest: the outermost Begin takes the write lock at once
   // (so a read-then-write never dead-locks against another writer), inner
-  // ones are savepoints. Commit/Rollback end the innermost level.
+  // ones are savepoints. Commit/Rollback end the innermost level. On a
+  // read-only connection the outermost Begin starts one snapshot instead:
+  // every read until its end sees the data as it stood at the first one,
+  // whatever others commit meanwhile.
   virtual support::Status Begin() = 0;
   virtual support::Status Commit() = 0;
   virtual support::Status Rollback() = 0;
@@ -192,6 +196,27 @@ enum class OpenMode { ReadWrite, ReadOnly };
 // write lock.
 inline constexpr std::chrono::milliseconds kDefaultWriterWait{10000};
 
+// How long a connection waits for others before it gives up. The practice
+// database's handles take them from workstation settings
+// (host/records/KtDatabase.h); these are the defaults.
+struct SessionLimits {
+  // A change waits this long while another connection holds the write lock
+  // (PostgreSQL: or a row it changes), then fails with Busy; 0: it fails at
+  // once.
+  std::chrono::milliseconds writerWait = kDefaultWriterWait;
+  // PostgreSQL: making the connection, per host the URI names (libpq counts
+  // whole seconds, 2 at least).
+  std::chrono::seconds connectTimeout{10};
+  // PostgreSQL: one statement on the server, the wait for a lock included
+  // (never less than the writer wait). The client waits as long, and a
+  // little more, for any answer; then it gives the connection up.
+  std::chrono::milliseconds statementLimit{600000};
+  // PostgreSQL over TCP: a quiet connection is probed after this time and
+  // then again at this interval, by both ends; three unanswered probes end it
+  // (so a workstation that vanished does not keep the write lock).
+  std::chrono::seconds keepalive{15};
+};
+
 // Opens (ReadWrite: creates) an SQLite database: WAL journal, foreign keys
 // enforced. A change waits up to `writerWait` while another connection holds
 // the write lock, then fails with Busy, the message naming the database file
@@ -205,8 +230,12 @@ support::Result<std::unique_ptr<Connection>> OpenSqlite(const std::filesystem::p
 // change on the server. The outermost Begin of a read-write connection takes
 // the database's write lock (a transaction-level advisory lock), so writers
 // of several workstations take turns as SQLite's writers do; waiting longer
-// than `writerWait` for it (or for a row) fails with Busy.
+// than the writer wait for it (or for a row) fails with Busy. A connection
+// not made within the connect time-out fails with Timeout, as does a
+// statement the server ends at the statement limit or one the server does
+// not answer at all (the connection is then given up: outside a
+// transaction the next statement connects again).
 support::Result<std::unique_ptr<Connection>> OpenPostgres(const std::string& uri, OpenMode mode,
-                                                          std::chrono::milliseconds writerWait = kDefaultWriterWait);
+                                                          const SessionLimits& limits = {});
 
 }  // namespace store

@@ -2,6 +2,9 @@
 // as a real process on loopback).
 #include <gtest/gtest.h>
 
+#include "compat/PathMap.h"
+#include "host/Paths.h"
+#include "host/Trace.h"
 #include "host/dialog/DialogDriver.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZAdr.h"
@@ -34,8 +37,8 @@ class PatientCallSim : public testkit::PracticeDbRoot {
     Players({{"Wartezimmer", "127.0.0.1:" + std::to_string(m_sim->Port()), "geheim-1"}});
   }
   std::filesystem::path Config() const { return Root() / "meditec.ini"; }
-  void Configure(const std::string& answer, int delayMs = 0) {
-    testkit::WriteFileBytes(Config(), "[Player]\r\nKey=geheim-1\r\nAnswer=" + answer +
+  void Configure(const std::string& answer, int delayMs = 0, const std::string& key = "geheim-1") {
+    testkit::WriteFileBytes(Config(), "[Player]\r\nKey=" + key + "\r\nAnswer=" + answer +
                                           "\r\nDelayMs=" + std::to_string(delayMs) + "\r\n");
   }
   void Players(const std::vector<SMeditecPlayer>& players) {
@@ -77,7 +80,25 @@ TEST_F(PatientCallSim, ThePlayerShowsThePatientsNameAndThePlace) {
   const std::string shown = Shown();
   EXPECT_NE(shown.find("shown: von Anna Müller bitte zur Behandlung kommen: Zimmer 2\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("shown: Patient1002 bitte zur Behandlung kommen: Zimmer 2\n"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("geheim"), std::string::npos) << "the key is never logged";
+}
+
+TEST_F(PatientCallSim, TheKeyNeverReachesTheTrace) {
+  // A key that looks like no secret, so that the trace's masking of named
+  // secrets does not hide it where it is written plainly.
+  const std::string key = "Zx7Q4411";
+  Configure("normal", 0, key);
+  Players({{"Wartezimmer", "127.0.0.1:" + std::to_string(m_sim->Port()), key}, {"Aus", "127.0.0.1:1", key}});
+  SetKtTraceLevel(3);
+  EXPECT_TRUE(Call(""));
+  auto driver = std::make_shared<host::CScriptedDialogDriver>();
+  driver->Select("KTLCOMBO_PLAYER", 1).Press("KTBITBTN_WEITER").Press("OnExit");
+  EXPECT_FALSE(Call("", driver));
+  SetKtTraceLevel(-1);
+  const std::string trace = testkit::ReadFileBytes(compat::MapPath(GetMoxLogPath() + "moxfremd.log"));
+  EXPECT_NE(trace.find("CMeditecConnect::GetProxyResponse() - GetLastError: "), std::string::npos)
+      << "the failed call is traced, so this is the trace a key would show in:\n"
+      << trace;
+  EXPECT_EQ(trace.find(key), std::string::npos) << trace;
 }
 
 TEST_F(PatientCallSim, TheEditedTextGoesOutAndAConfirmingDriverSendsToo) {

@@ -18,6 +18,9 @@ const std::string kIncomplete =
     "SollIch|Hinweis|Nicht alle Playerdaten sind vollständig. Wollen Sie dennoch speichern und die fehlenden Daten "
     "später nachtragen?"_ansi;
 const std::string kSaveChanges = "SollIch|Änderungen speichern?|Sollen die Änderungen gespeichert werden?"_ansi;
+const std::string kChangedElsewhere =
+    "HaltE|Fehler|Die Playerliste wurde inzwischen an anderer Stelle geändert. Bitte schließen Sie den Dialog und "
+    "öffnen Sie ihn erneut."_ansi;
 
 class PlayerConfigDialogTest : public testkit::PracticeDbRoot {
  protected:
@@ -76,6 +79,18 @@ TEST_F(PlayerConfigDialogTest, DeleteAndCloseAskBeforeAnythingIsStored) {
   m_host.Boxes().Answer({BoxAnswer::Yes, BoxAnswer::Yes});
   EXPECT_TRUE(Run(script));
   EXPECT_EQ(Stored(), (std::vector<std::string>{"B|b.local|kb"}));
+}
+
+TEST_F(PlayerConfigDialogTest, AListChangedElsewhereWhileTheDialogIsOpenIsNotOverwritten) {
+  host::CScriptedDialogDriver script;
+  script.Call([](CWPFMoxDialog&) { ASSERT_TRUE(patientcall::SetPlayer("WZ", 2, {"C", "c.local", "kc"}).ok()); })
+      .Cell("GRID_PLAYERS", 0, 0, "A2")
+      .Press("OnSaveAndExit")
+      .Press("OnExit");
+  m_host.Boxes().Answer({BoxAnswer::No});
+  EXPECT_FALSE(Run(script));
+  EXPECT_EQ(m_host.Lines(), (std::vector<std::string>{kChangedElsewhere, kSaveChanges}));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"A|a.local|ka", "B|b.local|kb", "C|c.local|kc"}));
 }
 
 TEST_F(PlayerConfigDialogTest, AGridCellOutsideTheTableIsAScriptError) {

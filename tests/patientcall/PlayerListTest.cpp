@@ -1,11 +1,15 @@
 // The player list in the parameter pool and the call's address, URL and answer rules.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "host/records/KtDatabase.h"
 #include "host/records/ZPools.h"
 #include "patientcall/MeditecConnect.h"
 #include "patientcall/MeditecPlayerList.h"
 #include "support/CodePage.h"
+#include "testkit/Children.h"
 #include "testkit/PracticeDb.h"
 
 using patientcall::SMeditecPlayer;
@@ -79,6 +83,54 @@ TEST_F(PlayerListTest, AFailedWriteLeavesTheOldList) {
   dbDatabase.Close();
   EXPECT_FALSE(patientcall::WritePlayerList("WZ", {{"B", "b", "k"}}).ok());
   ASSERT_TRUE(host::OpenPracticeDatabase().ok());
+  EXPECT_EQ(Names(patientcall::ReadPlayerList("WZ", false)), (std::vector<std::string>{"0:A"}));
+}
+
+// Two processes change their own entry at once, each counting up in its
+// key: a change that rewrote the other's entry as it had read it earlier
+// would set that count back.
+TEST_F(PlayerListTest, TwoProcessesChangingTheListAtOnceLoseNoChange) {
+  ASSERT_TRUE(patientcall::WritePlayerList("WZ", {{"A", "a", "0"}, {"B", "b", "0"}}).ok());
+  constexpr int kChanges = 40;
+  host::ClosePracticeDatabase();  // each process opens its own connections
+  pid_t children[2];
+  for (int w = 0; w < 2; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!host::OpenPracticeDatabase()) _exit(90);
+      int failures = 0;
+      for (int i = 0; i < kChanges; ++i) {
+        SMeditecPlayer mine = patientcall::ReadPlayer("WZ", w);
+        mine.key = std::to_string(std::stoi(mine.key) + 1);
+        if (!patientcall::SetPlayer("WZ", w, mine)) ++failures;
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children[w] = pid;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + testkit::kTestDeadline;
+  for (pid_t pid : children) EXPECT_EQ(testkit::WaitForChild(pid, deadline), 0) << "writer " << pid;
+  ASSERT_TRUE(host::OpenPracticeDatabase().ok());
+  const auto players = patientcall::ReadPlayerList("WZ", false);
+  ASSERT_EQ(players.size(), 2u);
+  EXPECT_EQ(players[0].key, std::to_string(kChanges));
+  EXPECT_EQ(players[1].key, std::to_string(kChanges));
+}
+
+TEST_F(PlayerListTest, SetAndDeleteRefuseGapsAndMissingEntries) {
+  Store("WZ", 0, "A", "a", "k");
+  const struct {
+    bool set;
+    int index;
+    support::Errc code;
+  } cases[] = {{true, 2, support::Errc::InvalidArgument}, {true, -1, support::Errc::InvalidArgument},
+               {false, 1, support::Errc::NotFound}, {false, -1, support::Errc::NotFound}};
+  for (const auto& c : cases) {
+    auto st = c.set ? patientcall::SetPlayer("WZ", c.index, {"X", "x", "k"}) : patientcall::DeletePlayer("WZ", c.index);
+    ASSERT_FALSE(st.ok()) << c.set << " " << c.index;
+    EXPECT_EQ(st.error().code, c.code) << st.error().message;
+  }
   EXPECT_EQ(Names(patientcall::ReadPlayerList("WZ", false)), (std::vector<std::string>{"0:A"}));
 }
 

@@ -180,32 +180,47 @@ TEST_F(Store, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 TEST_F(Store, AWriterKeptWaitingPastItsWaitIsToldWhichDatabaseIsBusy) {
-  auto other = store::OpenPracticeStore(store::OpenMode::ReadWrite, std::chrono::milliseconds(200));
-  ASSERT_TRUE(other.ok()) << other.error().message;
+  // 0 fails at once on both backends (PostgreSQL's own lock_timeout 0 would
+  // wait for ever: the statement limit would end it as a Timeout instead).
+  struct Writer {
+    int waitMs;
+    std::unique_ptr<store::Connection> connection;
+  };
+  std::vector<Writer> writers;
+  for (int waitMs : {200, 0}) {
+    store::SessionLimits limits;
+    limits.writerWait = std::chrono::milliseconds(waitMs);
+    limits.statementLimit = std::chrono::milliseconds(3000);
+    auto other = store::OpenPracticeStore(store::OpenMode::ReadWrite, limits);
+    ASSERT_TRUE(other.ok()) << other.error().message;
+    writers.push_back({waitMs, std::move(*other)});
+  }
   // dbDatabase holds the write lock, as an import does for its whole run.
   store::Transaction held(*dbDatabase.Connection());
   ASSERT_TRUE(held.Begin().ok());
-  std::vector<support::Error> refused;
-  std::string busy = store::PracticeDatabasePath().string() + " is busy";
-  if (testkit::OnPostgres()) {
-    auto name = store::Query(**other, "SELECT current_database()");
-    ASSERT_TRUE(name.ok());
-    busy = "database " + store::ValueText((*name)[0][0]) + " on ";
-  } else {
-    // SQLite locks the whole file for a single change too; PostgreSQL only
-    // the rows it changes.
-    auto insert = store::Execute(**other, "INSERT INTO parpool (Gruppe, Kuerzel, Wert) VALUES ('  1', 'late', '')");
-    ASSERT_FALSE(insert.ok());
-    refused.push_back(insert.error());
-  }
-  store::Transaction tx(**other);
-  auto begun = tx.Begin();
-  ASSERT_FALSE(begun.ok());
-  refused.push_back(begun.error());
-  for (const support::Error& e : refused) {
-    EXPECT_EQ(e.code, support::Errc::Busy);
-    EXPECT_NE(e.message.find(busy), std::string::npos) << e.message;
-    EXPECT_NE(e.message.find("wait of 200 ms"), std::string::npos) << e.message;
+  for (auto& [waitMs, other] : writers) {
+    std::vector<support::Error> refused;
+    std::string busy = store::PracticeDatabasePath().string() + " is busy";
+    if (testkit::OnPostgres()) {
+      auto name = store::Query(*other, "SELECT current_database()");
+      ASSERT_TRUE(name.ok());
+      busy = "database " + store::ValueText((*name)[0][0]) + " on ";
+    } else {
+      // SQLite locks the whole file for a single change too; PostgreSQL only
+      // the rows it changes.
+      auto insert = store::Execute(*other, "INSERT INTO parpool (Gruppe, Kuerzel, Wert) VALUES ('  1', 'late', '')");
+      ASSERT_FALSE(insert.ok());
+      refused.push_back(insert.error());
+    }
+    store::Transaction tx(*other);
+    auto begun = tx.Begin();
+    ASSERT_FALSE(begun.ok());
+    refused.push_back(begun.error());
+    for (const support::Error& e : refused) {
+      EXPECT_EQ(e.code, support::Errc::Busy) << e.message;
+      EXPECT_NE(e.message.find(busy), std::string::npos) << e.message;
+      EXPECT_NE(e.message.find("wait of " + std::to_string(waitMs) + " ms"), std::string::npos) << e.message;
+    }
   }
 }
 

@@ -160,6 +160,10 @@ std::vector<std::size_t> WaitReadable(const std::vector<int>& fds, std::chrono::
   return ready;
 }
 
+bool WaitSocket(int fd, bool read, bool write, Clock::time_point deadline) {
+  return WaitFor(fd, static_cast<short>((read ? POLLIN : 0) | (write ? POLLOUT : 0)), deadline);
+}
+
 void CloseSocket(int fd) {
   if (fd >= 0) ::close(fd);
 }

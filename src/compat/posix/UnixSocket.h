@@ -39,6 +39,11 @@ support::Result<std::string> ReceiveExact(int fd, std::size_t count, std::chrono
 // passes (negative: no limit). The indexes of the ready descriptors.
 std::vector<std::size_t> WaitReadable(const std::vector<int>& fds, std::chrono::milliseconds timeout);
 
+// Waits until `fd` (a socket of any kind, a library's too) can be read
+// (`read`) or written (`write`), or its peer closed: false when the deadline
+// passed first.
+bool WaitSocket(int fd, bool read, bool write, std::chrono::steady_clock::time_point deadline);
+
 void CloseSocket(int fd);
 
 // The device and inode of a file, to recognise one's own socket later.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "compat/RootSetup.h"
 #include "host/Trace.h"
 #include "host/Workstation.h"
 #include "host/records/Workstations.h"
@@ -31,24 +32,46 @@ bool dbSchulversion = false;
 
 namespace {
 
-// How long a change waits for another program's write lock (an import, say)
-// before it fails with a message naming the database: a workstation setting.
-constexpr const char* kWriterWaitSetting = "DbWriterWaitMs";
-constexpr std::int64_t kMaxWriterWaitMs = 600000;
+// The root's practice database: made (SQLite) or laid out on the one given
+// and migrated. A new location is kept only once its database opened, so a
+// root never names a database it could not reach.
+support::Status SetUpDatabase(const compat::RootSetupOptions& options) {
+  const std::string location = options.database.empty() ? store::PracticeDatabaseLocation() : options.database;
+  if (!options.database.empty()) {
+    if (auto st = store::CheckDatabaseLocation(location); !st) return st;
+  }
+  auto conn = store::OpenDatabase(location, store::OpenMode::ReadWrite, host::PracticeDatabaseLimits());
+  if (!conn) return conn.error();
+  if (options.database.empty()) return {};
+  return store::SetPracticeDatabaseLocation(location);
+}
+
+const compat::RootSetupRegistrar g_database(200, "practice database", SetUpDatabase);
 
 }  // namespace
 
 support::Status CKtDatabase::Open() {
   Close();
-  const std::chrono::milliseconds wait{
-      GetMoxMachineNumber(kWriterWaitSetting, store::kDefaultWriterWait.count(), 0, kMaxWriterWaitMs)};
-  auto conn = store::OpenPracticeStore(m_readOnly ? store::OpenMode::ReadOnly : store::OpenMode::ReadWrite, wait);
+  auto conn = store::OpenPracticeStore(m_readOnly ? store::OpenMode::ReadOnly : store::OpenMode::ReadWrite,
+                                       host::PracticeDatabaseLimits());
   if (!conn) return conn.error();
   m_connection = std::move(*conn);
   return {};
 }
 
 namespace host {
+
+store::SessionLimits PracticeDatabaseLimits() {
+  using std::chrono::milliseconds, std::chrono::seconds;
+  store::SessionLimits limits;
+  limits.writerWait = milliseconds(GetMoxMachineNumber("DbWriterWaitMs", limits.writerWait.count(), 0, 600000));
+  limits.connectTimeout = seconds(GetMoxMachineNumber("DbConnectTimeoutS", limits.connectTimeout.count(), 2, 600));
+  limits.statementLimit =
+      milliseconds(GetMoxMachineNumber("DbStatementTimeoutMs", limits.statementLimit.count(), 1000, 86400000));
+  limits.keepalive = seconds(GetMoxMachineNumber("DbKeepaliveS", limits.keepalive.count(), 1, 3600));
+  return limits;
+}
+
 namespace {
 
 void ClearContext() {

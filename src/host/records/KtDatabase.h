@@ -23,9 +23,8 @@ class CKtDatabase {
   store::Connection* Connection() const { return m_connection.get(); }
 
   // Opens the practice database of the current root (the read-write handle
-  // creates and migrates it). Closes a connection opened before. A change
-  // waits for another connection's write lock as long as the workstation
-  // setting "DbWriterWaitMs" says (default 10000, 0 to 600000).
+  // creates and migrates it) with the workstation's limits
+  // (host::PracticeDatabaseLimits). Closes a connection opened before.
   support::Status Open();
   // Uses a connection made elsewhere (another file, another backend).
   void Attach(std::unique_ptr<store::Connection> connection) { m_connection = std::move(connection); }
@@ -58,6 +57,15 @@ extern bool dbDemoversion;
 extern bool dbSchulversion;              // training installation
 
 namespace host {
+
+// The limits of the practice database's connections (store::SessionLimits),
+// from the workstation settings; a missing or bad value gives the default:
+//   DbWriterWaitMs        a change waits for another's write lock (0 to 600000, default 10000; 0: not at all)
+//   DbConnectTimeoutS     PostgreSQL: making the connection (2 to 600, default 10)
+//   DbStatementTimeoutMs  PostgreSQL: one statement (1000 to 86400000, default 600000)
+//   DbKeepaliveS          PostgreSQL over TCP: probes of a quiet connection (1 to 3600, default 15)
+// The CLI, init and every handle of the host use them.
+store::SessionLimits PracticeDatabaseLimits();
 
 struct PracticeDatabaseOptions {
   int workstation = 1;  // 1..999
