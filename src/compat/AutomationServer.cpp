@@ -1,5 +1,6 @@
 #include "compat/AutomationServer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,10 +15,17 @@ using Clock = std::chrono::steady_clock;
 // How long a freshly started server waits for its first client.
 constexpr std::chrono::milliseconds kFirstConnectionWait{15000};
 
+// Every connection keeps its own state between rounds, so that a client that
+// sends half a request or does not take its answer holds up nobody else.
 struct Connection {
   int fd = -1;
   std::map<std::int32_t, std::shared_ptr<ServerObject>> objects;
   std::int32_t next = kRootObject + 1;
+  FrameReader in;
+  std::string out;      // answer bytes the client has not taken yet
+  bool ended = false;   // the client closed its side
+  enum class Under { Nothing, Request, Answer } under = Under::Nothing;  // what is half done
+  Clock::time_point deadline = Clock::time_point::max();  // for finishing it
 };
 
 Answer Fail(HRESULT hr, std::string error) {
@@ -67,21 +75,63 @@ std::optional<Answer> Handle(Connection& c, Request& r) {
   return RunInvoke(c, r);
 }
 
-// Reads, runs and answers one request; false when the connection is to close.
-bool ServeOne(Connection& c, std::chrono::milliseconds readTimeout) {
-  auto deadline = Clock::now() + readTimeout;
-  auto prefix = posix::ReceiveExact(c.fd, 4, deadline);
-  if (!prefix) return false;
-  auto length = FrameLength(*prefix);
-  if (!length) return false;
-  auto body = posix::ReceiveExact(c.fd, *length, deadline);
-  if (!body) return false;
-  auto request = DecodeRequest(*body);
-  if (!request) return false;
-  auto answer = Handle(c, *request);
-  if (!answer) return true;
-  std::string payload = EncodeAnswer(*answer);
-  return posix::SendAll(c.fd, FramePrefix(payload.size()) + payload, Clock::now() + readTimeout).ok();
+void Close(Connection& c) {
+  posix::CloseSocket(c.fd);
+  c.fd = -1;
+}
+
+// Runs the next whole request and queues its answer; a malformed one closes
+// the connection.
+void ServeNext(Connection& c) {
+  auto request = DecodeRequest(*c.in.Next());
+  if (!request) return Close(c);
+  if (auto answer = Handle(c, *request)) {
+    std::string payload = EncodeAnswer(*answer);
+    c.out = FramePrefix(payload.size()) + payload;
+  }
+}
+
+void Flush(Connection& c) {
+  auto sent = posix::SendSome(c.fd, c.out);
+  if (!sent) return Close(c);
+  c.out.erase(0, *sent);
+}
+
+void Receive(Connection& c) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  auto got = posix::ReceiveSome(c.fd, kChunk);
+  if (!got) {
+    c.ended = true;  // closed or reset: what is already whole is still served
+    return;
+  }
+  c.in.Feed(*got);
+  if (c.in.Broken()) Close(c);
+}
+
+// A request or answer under way gets the read time-out from its start.
+void KeepDeadline(Connection& c, std::chrono::milliseconds readTimeout) {
+  using Under = Connection::Under;
+  Under now = !c.out.empty() ? Under::Answer : c.in.Partial() ? Under::Request : Under::Nothing;
+  if (now == c.under) return;
+  c.under = now;
+  c.deadline = now == Under::Nothing ? Clock::time_point::max() : Clock::now() + readTimeout;
+}
+
+bool CanServe(const Connection& c) { return c.out.empty() && c.in.HasFrame(); }
+
+// The next request is read only once the answer to the last one is taken, so
+// a client that sends without reading fills its own socket, not our memory.
+bool WantsBytes(const Connection& c) { return c.out.empty() && !c.in.HasFrame() && !c.ended; }
+
+std::chrono::milliseconds UntilFirstDeadline(const std::vector<Connection>& connections) {
+  auto first = Clock::time_point::max();
+  for (const auto& c : connections) {
+    if (CanServe(c)) return std::chrono::milliseconds(0);
+    first = std::min(first, c.deadline);
+  }
+  if (first == Clock::time_point::max()) return std::chrono::milliseconds(-1);
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(first - Clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
 }
 
 }  // namespace
@@ -132,23 +182,36 @@ namespace {
 
 void AcceptWaiting(int listenFd, std::vector<Connection>& connections, const AutomationServer::Factory& factory) {
   for (int fd; (fd = posix::AcceptPending(listenFd)) >= 0;) {
-    Connection c{fd, {}, kRootObject + 1};
+    Connection c;
+    c.fd = fd;
     c.objects.emplace(kRootObject, factory());
     connections.push_back(std::move(c));
   }
 }
 
-// Serves one request of every connection that has one; drops the closed ones.
-void ServeReady(int listenFd, std::vector<Connection>& connections, std::chrono::milliseconds readTimeout) {
-  std::vector<int> fds{listenFd};
-  for (const auto& c : connections) fds.push_back(c.fd);
-  for (std::size_t index : posix::WaitReadable(fds, std::chrono::milliseconds(-1))) {
-    if (index == 0) continue;
-    Connection& c = connections[index - 1];
-    if (!ServeOne(c, readTimeout)) {
-      posix::CloseSocket(c.fd);
-      c.fd = -1;
-    }
+// One round: waits until a connection can go on, takes what arrived and
+// sends what fits, drops the connections that closed, broke or passed their
+// deadline, then serves at most one request of each, so that requests are
+// served in turn. Deadlines are judged before any handler runs, so a slow
+// handler does not cost another client the bytes that came meanwhile.
+void ServeRound(int listenFd, std::vector<Connection>& connections, std::chrono::milliseconds readTimeout) {
+  std::vector<posix::Readiness> ready{{listenFd, true, false}};
+  for (const auto& c : connections) ready.push_back({c.fd, WantsBytes(c), !c.out.empty()});
+  posix::WaitReady(ready, UntilFirstDeadline(connections));
+  for (std::size_t i = 0; i < connections.size(); ++i) {
+    Connection& c = connections[i];
+    if (ready[i + 1].readable) Receive(c);
+    if (c.fd >= 0 && ready[i + 1].writable) Flush(c);
+    if (c.fd < 0) continue;
+    KeepDeadline(c, readTimeout);
+    if (Clock::now() >= c.deadline) Close(c);
+  }
+  for (auto& c : connections) {
+    if (c.fd >= 0 && CanServe(c)) ServeNext(c);
+    if (c.fd >= 0 && !c.out.empty()) Flush(c);
+    if (c.fd < 0) continue;
+    if (c.ended && !c.in.HasFrame() && c.out.empty()) Close(c);  // nothing more will come
+    else KeepDeadline(c, readTimeout);
   }
   std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
 }
@@ -171,12 +234,13 @@ int AutomationServer::Run(const ServerOptions& options) {
     AcceptWaiting(listenFd, connections, m_factory);
     if (!connections.empty()) {
       everConnected = true;
-      ServeReady(listenFd, connections, options.readTimeout);
+      ServeRound(listenFd, connections, options.readTimeout);
       continue;
     }
     auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (!everConnected && waited < kFirstConnectionWait) {
-      posix::WaitReadable({listenFd}, kFirstConnectionWait - waited);
+      std::vector<posix::Readiness> listener{{listenFd, true, false}};
+      posix::WaitReady(listener, kFirstConnectionWait - waited);
       continue;
     }
     if (unlinked) break;

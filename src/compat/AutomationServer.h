@@ -3,8 +3,10 @@
 // for the object each new connection starts with, gives each object its
 // members (number, name, handler), and calls Run with its command line. Run
 // listens at the socket named by "--automation-socket PATH", serves every
-// connection (one request at a time, in arrival order), and returns when the
-// last connection has closed and none is waiting.
+// connection (one request at a time, connections in turn), and returns when
+// the last connection has closed and none is waiting. Bytes are read and sent
+// as they come, so a client that sends half a request or does not take its
+// answer never holds up another; past the read time-out it is disconnected.
 //
 // A handler gets the call's flags and arguments (in parameter order; it may
 // change by-reference ones, which go back to the caller) and sets the result.
@@ -67,7 +69,8 @@ class ServerObject : public std::enable_shared_from_this<ServerObject> {
 
 struct ServerOptions {
   std::string socketPath;  // from "--automation-socket PATH"
-  // How long to wait for a request's bytes once its first byte arrived.
+  // How long a client may take to send the rest of a request once its first
+  // byte arrived, and to take an answer; then its connection is closed.
   std::chrono::milliseconds readTimeout{10000};
 };
 

@@ -187,4 +187,20 @@ std::optional<std::uint32_t> FrameLength(std::string_view prefix) {
   return n;
 }
 
+bool FrameReader::Broken() const { return m_held.size() >= 4 && !FrameLength(std::string_view(m_held).substr(0, 4)); }
+
+bool FrameReader::HasFrame() const {
+  if (m_held.size() < 4) return false;
+  auto length = FrameLength(std::string_view(m_held).substr(0, 4));
+  return length && m_held.size() - 4 >= *length;
+}
+
+std::optional<std::string> FrameReader::Next() {
+  if (!HasFrame()) return std::nullopt;
+  std::uint32_t length = *FrameLength(std::string_view(m_held).substr(0, 4));
+  std::string payload = m_held.substr(4, length);
+  m_held.erase(0, 4 + std::size_t{length});
+  return payload;
+}
+
 }  // namespace compat::automation

@@ -49,4 +49,22 @@ std::optional<Answer> DecodeAnswer(std::string_view payload);
 std::string FramePrefix(std::size_t payloadSize);
 std::optional<std::uint32_t> FrameLength(std::string_view prefix);
 
+// Cuts a stream into frame payloads as its bytes arrive, in pieces of any
+// size, so that a reader never waits for the rest of a frame. A length above
+// kMaxFrame breaks the stream for good: no later byte can be trusted to start
+// a frame.
+class FrameReader {
+ public:
+  void Feed(std::string_view bytes) { m_held.append(bytes); }
+  // The next whole payload; nothing while it is incomplete or the stream is broken.
+  std::optional<std::string> Next();
+  bool HasFrame() const;
+  // Bytes are held that do not yet make a whole frame.
+  bool Partial() const { return !m_held.empty() && !HasFrame(); }
+  bool Broken() const;
+
+ private:
+  std::string m_held;
+};
+
 }  // namespace compat::automation

@@ -167,6 +167,16 @@ TEST(AutomationWireTest, RequestsAndAnswersRoundTripAndMalformedBytesAreRefused)
   EXPECT_EQ(answer->outs, a.outs);
   EXPECT_EQ(answer->error, "kaputt");
 
+  // The request with only its first text's length changed.
+  const std::size_t text = bytes.find("C:\\a.pdf");
+  auto withTextLength = [&](std::uint32_t n) {
+    std::string b = bytes;
+    for (int i = 0; i < 4; ++i) b[text - 4 + i] = static_cast<char>((n >> (8 * i)) & 0xff);
+    return b;
+  };
+  ASSERT_TRUE(DecodeRequest(withTextLength(8)));  // its true length: the bytes below differ only there
+  const auto rest = static_cast<std::uint32_t>(bytes.size() - text);
+
   struct Case {
     const char* why;
     std::string bytes;
@@ -175,7 +185,8 @@ TEST(AutomationWireTest, RequestsAndAnswersRoundTripAndMalformedBytesAreRefused)
       {"extra byte", bytes + "x"},
       {"unknown op", std::string(1, '\x09') + bytes.substr(1)},
       {"unknown type", EncodeRequest(Request{Op::Invoke, 1, 1, 1, {}, {Variant{static_cast<VARTYPE>(99)}}})},
-      {"text longer than the frame", bytes.substr(0, 15) + std::string("\xff\xff\xff\x7f", 4)},
+      {"text one byte longer than the frame", withTextLength(rest + 1)},
+      {"text length far beyond the frame", withTextLength(0xffffffffu)},
   };
   for (const auto& c : bad) EXPECT_FALSE(DecodeRequest(c.bytes)) << c.why;
   EXPECT_FALSE(FrameLength(FramePrefix(kMaxFrame + 1)));

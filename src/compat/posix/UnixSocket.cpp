@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -86,6 +87,19 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
+// recv(2) without waiting: the bytes read, 0 when none have arrived.
+support::Result<std::size_t> ReceiveInto(int fd, char* into, std::size_t max) {
+  if (max == 0) return std::size_t{0};
+  for (;;) {
+    ssize_t n = ::recv(fd, into, max, MSG_DONTWAIT);
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n == 0) return support::MakeError(support::Errc::Io, "closed");
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return std::size_t{0};
+    return support::MakeError(support::Errc::Io, std::string("receive failed: ") + std::strerror(errno), errno);
+  }
+}
+
 }  // namespace
 
 support::Result<int> ListenUnix(const fs::path& path) {
@@ -121,43 +135,65 @@ int AcceptPending(int listenFd) {
   return fd;
 }
 
-support::Status SendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    if (!WaitFor(fd, POLLOUT, deadline)) return support::MakeError(support::Errc::Timeout, "send timed out");
-    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return support::MakeError(support::Errc::Io, std::string("send failed: ") + std::strerror(errno), errno);
-    done += static_cast<size_t>(n);
+support::Result<std::size_t> SendSome(int fd, std::string_view bytes) {
+  for (;;) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return std::size_t{0};
+    return support::MakeError(support::Errc::Io, std::string("send failed: ") + std::strerror(errno), errno);
   }
-  return {};
+}
+
+support::Result<std::string> ReceiveSome(int fd, std::size_t max) {
+  std::string out(max, '\0');
+  auto got = ReceiveInto(fd, out.data(), max);
+  if (!got) return got.error();
+  out.resize(*got);
+  return out;
+}
+
+// A blocking send() would wait until the peer has read everything, however
+// long that takes; taking only what fits and waiting for room keeps the
+// deadline.
+support::Status SendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
+  for (std::size_t done = 0;;) {
+    auto sent = SendSome(fd, bytes.substr(done));
+    if (!sent) return sent.error();
+    done += *sent;
+    if (done == bytes.size()) return {};
+    if (Clock::now() >= deadline || !WaitFor(fd, POLLOUT, deadline))
+      return support::MakeError(support::Errc::Timeout, "send timed out");
+  }
 }
 
 support::Result<std::string> ReceiveExact(int fd, std::size_t count, Clock::time_point deadline) {
   std::string out(count, '\0');
-  size_t done = 0;
-  while (done < count) {
-    if (!WaitFor(fd, POLLIN, deadline)) return support::MakeError(support::Errc::Timeout, "no answer in time");
-    ssize_t n = ::recv(fd, out.data() + done, count - done, 0);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n == 0) return support::MakeError(support::Errc::Io, "closed");
-    if (n < 0) return support::MakeError(support::Errc::Io, std::string("receive failed: ") + std::strerror(errno), errno);
-    done += static_cast<size_t>(n);
+  for (std::size_t done = 0; done < count;) {
+    auto got = ReceiveInto(fd, out.data() + done, count - done);
+    if (!got) return got.error();
+    done += *got;
+    if (done == count) break;
+    if (Clock::now() >= deadline || !WaitFor(fd, POLLIN, deadline))
+      return support::MakeError(support::Errc::Timeout, "no answer in time");
   }
   return out;
 }
 
-std::vector<std::size_t> WaitReadable(const std::vector<int>& fds, std::chrono::milliseconds timeout) {
+void WaitReady(std::vector<Readiness>& fds, std::chrono::milliseconds timeout) {
   std::vector<pollfd> polls;
-  for (int fd : fds) polls.push_back({fd, POLLIN, 0});
+  for (const auto& r : fds)
+    polls.push_back({r.fd, static_cast<short>((r.read ? POLLIN : 0) | (r.write ? POLLOUT : 0)), 0});
   int rc;
   do {
-    rc = ::poll(polls.data(), polls.size(), timeout.count() < 0 ? -1 : static_cast<int>(timeout.count()));
+    rc = ::poll(polls.data(), polls.size(), timeout.count() < 0 ? -1 : static_cast<int>(std::min<long long>(timeout.count(), 1 << 30)));
   } while (rc < 0 && errno == EINTR);
-  std::vector<std::size_t> ready;
-  for (std::size_t i = 0; rc > 0 && i < polls.size(); ++i)
-    if (polls[i].revents != 0) ready.push_back(i);
-  return ready;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    short got = rc > 0 ? polls[i].revents : 0;
+    bool gone = (got & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    fds[i].readable = fds[i].read && ((got & POLLIN) != 0 || gone);
+    fds[i].writable = fds[i].write && ((got & POLLOUT) != 0 || gone);
+  }
 }
 
 bool WaitSocket(int fd, bool read, bool write, Clock::time_point deadline) {

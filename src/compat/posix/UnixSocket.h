@@ -1,8 +1,9 @@
 // Local stream sockets (AF_UNIX) for the automation channel: a listening
-// socket at a path under the workstation root, connections to it, and whole
-// reads and writes with a deadline. Paths longer than sun_path allows are
-// reached through the folder's descriptor (/proc/self/fd/N/name), so a deep
-// root works as well as a short one.
+// socket at a path under the workstation root, connections to it, whole
+// reads and writes with a deadline, and the non-blocking pieces a server
+// needs to serve many peers on one thread. Paths longer than sun_path allows
+// are reached through the folder's descriptor (/proc/self/fd/N/name), so a
+// deep root works as well as a short one.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -27,17 +28,38 @@ support::Result<int> ConnectUnix(const std::filesystem::path& path);
 // when none is waiting.
 int AcceptPending(int listenFd);
 
-// Sends every byte before the deadline (no SIGPIPE). Io when the peer has
-// gone, Timeout when it does not take the bytes in time.
+// Sends every byte before the deadline (no SIGPIPE), taking what the peer's
+// buffer has room for and waiting for more room, never blocking past the
+// deadline. Io when the peer has gone, Timeout when it does not take the
+// bytes in time (part of them may have been sent).
 support::Status SendAll(int fd, std::string_view bytes, std::chrono::steady_clock::time_point deadline);
 
 // Reads exactly `count` bytes before the deadline. Io (message "closed")
 // when the peer closes first, Timeout when the deadline passes.
 support::Result<std::string> ReceiveExact(int fd, std::size_t count, std::chrono::steady_clock::time_point deadline);
 
-// Waits until one of `fds` is readable (or its peer closed) or the timeout
-// passes (negative: no limit). The indexes of the ready descriptors.
-std::vector<std::size_t> WaitReadable(const std::vector<int>& fds, std::chrono::milliseconds timeout);
+// Sends what the socket takes at once, without waiting: the number of bytes
+// taken (0 when its buffer is full). Io when the peer has gone.
+support::Result<std::size_t> SendSome(int fd, std::string_view bytes);
+
+// Reads what has arrived, at most `max` bytes, without waiting: empty when
+// nothing has. Io (message "closed") when the peer has closed.
+support::Result<std::string> ReceiveSome(int fd, std::size_t max);
+
+// One descriptor of WaitReady: what to wait for, and what it found. A peer
+// that closed or failed counts as ready for what was asked, so that the next
+// read or write reports it.
+struct Readiness {
+  int fd = -1;
+  bool read = false;
+  bool write = false;
+  bool readable = false;
+  bool writable = false;
+};
+
+// Waits until one of `fds` is ready for what it asks or the timeout passes
+// (negative: no limit), and sets what each one found.
+void WaitReady(std::vector<Readiness>& fds, std::chrono::milliseconds timeout);
 
 // Waits until `fd` (a socket of any kind, a library's too) can be read
 // (`read`) or written (`write`), or its peer closed: false when the deadline
