@@ -84,18 +84,24 @@ std::string DisplayedDatabaseLocation(const std::string& location) {
   if (location == kSqliteLocation) return location;
   const size_t scheme = location.find("://");
   if (scheme == std::string::npos) return "(not a PostgreSQL URI, not shown)";
-  // The user part ends at the last '@' before the parameters: further than
-  // libpq reads it, so that a password with a '/' (which libpq takes for
-  // the host) is not shown either.
+  if (!SecretsOf(location)) return "(not a valid PostgreSQL URI, not shown)";
+  // The user part ends at the first '@' before any '/', as libpq reads it;
+  // an '@' behind a '/' but before the parameters ends it too, so that a
+  // password holding a '/' (libpq would take it for the host) is not shown.
   std::string out = location.substr(0, scheme + 3);
   size_t i = scheme + 3;
-  size_t query = location.find('?', i);
-  const size_t at = location.rfind('@', query == std::string::npos ? std::string::npos : query);
-  if (at != std::string::npos && at >= i) {
+  size_t at = location.find_first_of("@/", i);
+  if (at != std::string::npos && location[at] == '/') {
+    const size_t query = location.find('?', at);
+    at = location.rfind('@', query == std::string::npos ? std::string::npos : query);
+    if (at != std::string::npos && at < i) at = std::string::npos;
+  }
+  if (at != std::string::npos) {
     const size_t colon = location.find(':', i);
     out += colon < at ? location.substr(i, colon + 1 - i) + "***@" : location.substr(i, at + 1 - i);
     i = at + 1;
   }
+  const size_t query = location.find('?', i);
   out += location.substr(i, query == std::string::npos ? std::string::npos : query + 1 - i);
   if (query == std::string::npos) return out;
   // Parameters: each "name=value" between '&'; a secret's value goes.
@@ -104,8 +110,7 @@ std::string DisplayedDatabaseLocation(const std::string& location) {
     if (end == std::string::npos) end = location.size();
     const std::string pair = location.substr(p, end - p);
     const size_t eq = pair.find('=');
-    // libpq decodes the name ("ssl%70assword" is sslpassword); the value
-    // plays no part, so one libpq would refuse is masked as well.
+    // libpq decodes the name ("ssl%70assword" is sslpassword).
     auto secret = eq == std::string::npos ? support::Result<std::string>(std::string())
                                           : SecretsOf("postgresql:///?" + pair.substr(0, eq) + "=x");
     if (secret && !secret->empty())
