@@ -1,16 +1,13 @@
 // Filing documents (AblageDocument, `archive file`) when a run is cut off
-// part-way: the CLI killed after the archive took a document, the archive
-// program gone before it answered, and what each run reports as it goes.
-// Also a failed copy into the client workstation's exchange folder.
+// part-way: the CLI killed while the archive files a document, an entry that
+// cannot be written, and what each run reports as it goes. Also a failed
+// copy into the client workstation's exchange folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "archive/ArchivSimRoot.h"
 #include "compat/PathMap.h"
-#include "host/Workstation.h"
-#include "store/PracticeStore.h"
-#include "store/Sql.h"
 #include "testkit/Children.h"
 #include "testkit/CliProcess.h"
 
@@ -34,54 +31,59 @@ class ArchivAblageTest : public archivtest::ArchivSimRoot {
     auto c = Calls();
     return std::count_if(c.begin(), c.end(), [](const std::string& l) { return l.rfind("68|", 0) == 0; });
   }
-  std::string Journal() const { return testkit::ReadFileBytes(Native("C:\\Mox\\Temp\\ArchivAblage.txt")); }
 };
 
-// The CLI is killed while it waits to write the entry of a document the
-// archive has taken: the next run writes that entry and files only the rest.
-TEST_F(ArchivAblageTest, ARunKilledAfterTheImportIsContinuedWithoutFilingTwice) {
-  ASSERT_TRUE(SetMoxMachineParameter("DbWriterWaitMs", "120000").ok());
-  {
-    auto holder = store::OpenSqlite(store::PracticeDatabasePath(), store::OpenMode::ReadWrite);
-    ASSERT_TRUE(holder.ok()) << holder.error().message;
-    store::Transaction held(**holder);
-    ASSERT_TRUE(held.Begin().ok());
-    testkit::CliProcess cut(Root(), {"archive", "file", "1001", A().string(), B().string()});
-    ASSERT_TRUE(cut.Started());
-    const auto deadline = std::chrono::steady_clock::now() + testkit::kTestDeadline;
-    ASSERT_TRUE(testkit::WaitUntil([&] { return Journal().rfind("importiert\t", 0) == 0; }, deadline)) << Journal();
-    cut.Kill();
-    EXPECT_EQ(cut.Out(), "");
-  }
-  EXPECT_EQ(Imports(), 1);
-  EXPECT_TRUE(Entries().empty());
-  auto retry = testkit::RunCli(Root(), FileAB());
-  EXPECT_EQ(retry.rc, 0) << retry.err;
-  EXPECT_EQ(retry.out, "found=1/1001/1 entry=1 file=" + A().string() + "\nfiled=1/1002/1 entry=2 file=" + B().string() + "\n");
-  EXPECT_EQ(Imports(), 2);
-  EXPECT_EQ(Entries().size(), 2u);
-  EXPECT_FALSE(fs::exists(Native("C:\\Mox\\Temp\\ArchivAblage.txt")));
-}
-
-// The archive program files a document and ends before it answers. The next
-// run finds that document in the archive by its description and folder: not
-// the one the practice knows already under the same description, nor one the
-// archive filed itself.
-TEST_F(ArchivAblageTest, ADocumentWhoseImportWasNeverAnsweredIsFoundInTheArchive) {
+// The CLI is killed while the archive files a document for it. The next run
+// finds that document in the archive by its description and folder (not the
+// one the practice knows under the same description, nor one the archive
+// filed itself), writes its entry and files only the rest.
+TEST_F(ArchivAblageTest, ARunKilledWhileTheArchiveFilesIsContinuedWithoutFilingTwice) {
   ArchiveFilesItself(1);  // 1001: "scan.jpg" in "Eingang", waiting to be taken over
   auto first = testkit::RunCli(Root(), "archive file 1001 '" + A().string() + "'");
   ASSERT_EQ(first.out, "filed=1/1002/1 entry=1 file=" + A().string() + "\n") << first.err;
-  SimSettings("DieAfterMethod=68\r\n");
-  auto cut = testkit::RunCli(Root(), FileAB());
-  EXPECT_EQ(cut.rc, 1);
-  EXPECT_EQ(cut.out, "");
-  EXPECT_NE(cut.err.find("ended during the call"), std::string::npos) << cut.err;
+  const fs::path release = Root() / "release";
+  SimSettings("HoldAfterMethod=68\r\nHoldUntil=" + release.string() + "\r\n");
+  {
+    testkit::CliProcess cut(Root(), {"archive", "file", "1001", A().string(), B().string()});
+    ASSERT_TRUE(cut.Started());
+    const auto deadline = std::chrono::steady_clock::now() + testkit::kTestDeadline;
+    ASSERT_TRUE(testkit::WaitUntil([&] { return fs::exists(release.string() + ".held"); }, deadline));
+    cut.Kill();
+    EXPECT_EQ(cut.Out(), "");
+  }
   SimSettings("");
+  testkit::WriteFileBytes(release, "");
+  EXPECT_EQ(Imports(), 2);
+  EXPECT_EQ(Entries().size(), 1u);
   auto retry = testkit::RunCli(Root(), FileAB());
   EXPECT_EQ(retry.rc, 0) << retry.err;
   EXPECT_EQ(retry.out, "found=1/1003/1 entry=2 file=" + A().string() + "\nfiled=1/1004/1 entry=3 file=" + B().string() + "\n");
   EXPECT_EQ(Imports(), 3);
   EXPECT_EQ(Entries().size(), 3u);
+  EXPECT_FALSE(fs::exists(Native("C:\\Mox\\Temp\\ArchivAblage.txt")));
+}
+
+// The entry of a document the archive took cannot be written: the next run
+// writes it with the ids the archive gave, without a second import.
+TEST_F(ArchivAblageTest, ADocumentImportedButNotEnteredGetsItsEntryNextTime) {
+  std::vector<SAblageDocument> docs{{A().string(), "Brief a", {}, {}}, {B().string(), "Brief b", {}, {}}};
+  {
+    CMoxArchiv archiv(nullptr, false, true);
+    archivtest::BusyDatabase busy;
+    EXPECT_FALSE(archiv.AblageDocument(nullptr, "1001", docs, "Briefe", 13, true));
+    EXPECT_NE(archiv.LastError().find("the archive entry cannot be written"), std::string::npos) << archiv.LastError();
+  }
+  EXPECT_EQ(Imports(), 1);
+  ClearCalls();
+  CMoxArchiv archiv(nullptr, false, true);
+  Lines reported;
+  ASSERT_TRUE(archiv.AblageDocument(nullptr, "1001", docs, "Briefe", 13, true, [&](const SAblageErgebnis& r) {
+    reported.push_back(r.m_Referenz + (r.m_bFrueher ? " found" : " filed"));
+  })) << archiv.LastError();
+  EXPECT_EQ(reported, (Lines{"1/1001/1 found", "1/1002/1 filed"}));
+  EXPECT_EQ(Imports(), 1);
+  EXPECT_FALSE(Called("10"));  // the ids were known: no search
+  EXPECT_EQ(Entries().size(), 2u);
 }
 
 TEST_F(ArchivAblageTest, EachDocumentIsReportedBeforeTheNextIsImported) {

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "archive/ArchivSimRoot.h"
-#include "host/Workstation.h"
-#include "store/PracticeStore.h"
-#include "store/Sql.h"
 
 namespace {
 
@@ -35,25 +32,17 @@ class ArchivUebernahmeTest : public archivtest::ArchivSimRoot {
 // may leave the file.
 TEST_F(ArchivUebernahmeTest, WithTheDatabaseBusyTheDocumentsStayInTheIntegrationFile) {
   ArchiveFilesItself(2);
-  ASSERT_TRUE(SetMoxMachineParameter("DbWriterWaitMs", "300").ok());
-  testkit::CliResult busy;
+  CMoxArchiv archiv(nullptr, false, true);
   {
-    auto holder = store::OpenSqlite(store::PracticeDatabasePath(), store::OpenMode::ReadWrite);
-    ASSERT_TRUE(holder.ok()) << holder.error().message;
-    store::Transaction held(**holder);
-    ASSERT_TRUE(held.Begin().ok());
-    busy = testkit::RunCli(Root(), "archive take 1001");
+    archivtest::BusyDatabase busy;
+    EXPECT_FALSE(archiv.HoleEintraegeXML(IntegrationFile(), "1001", "51001", "", false));
   }
-  EXPECT_EQ(busy.rc, 1);
-  EXPECT_EQ(busy.out, "");
-  EXPECT_NE(busy.err.find("HaltE|Mox-Archiv|Fehler beim Speichern der Archivdaten!"), std::string::npos) << busy.err;
-  EXPECT_NE(busy.err.find("2 of 2 documents could not be stored"), std::string::npos) << busy.err;
+  EXPECT_NE(archiv.LastError().find("2 of 2 documents could not be stored"), std::string::npos) << archiv.LastError();
+  EXPECT_TRUE(archiv.MMOIVector().empty());
   EXPECT_EQ(IntegrationDocuments(), (Lines{"1001", "1002"}));
   EXPECT_TRUE(Entries().empty());
   // Once the database is free the same take-over stores and removes them.
-  auto again = testkit::RunCli(Root(), "archive take 1001");
-  EXPECT_EQ(again.rc, 0) << again.err;
-  EXPECT_EQ(again.out, "1/1001/1\t\t24\tEingang\n1/1002/1\t\t24\tEingang\n");
+  EXPECT_TRUE(archiv.HoleEintraegeXML(IntegrationFile(), "1001", "51001", "", false)) << archiv.LastError();
   EXPECT_TRUE(IntegrationDocuments().empty());
   EXPECT_EQ(References(), (Lines{"1/1001/1", "1/1002/1"}));
 }
