@@ -5,24 +5,35 @@ set(MOX_TEST_TIMEOUT_unit 600)
 set(MOX_TEST_TIMEOUT_integration 1500)
 
 # mox_test_properties(<test> <label> [PROPERTY VALUE ...]): the label and the
-# time-out that goes with it, and any further properties.
+# time-out that goes with it, and any further properties (a value holding a
+# ';' is split on the way: set such a property with set_tests_properties).
 function(mox_test_properties test label)
   set_tests_properties(${test} PROPERTIES LABELS ${label} TIMEOUT ${MOX_TEST_TIMEOUT_${label}} ${ARGN})
 endfunction()
 
-# mox_require_test_timeouts(<dir>): fails the configuration when an entry in
-# <dir> or below has no TIMEOUT.
-function(mox_require_test_timeouts dir)
-  get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+# mox_require_test_timeouts(): fails the configuration when an entry of the
+# current directory has no TIMEOUT. Called last in tests/CMakeLists.txt.
+function(mox_require_test_timeouts)
+  get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(t ${tests})
     get_test_property(${t} TIMEOUT timeout)
     if(NOT timeout)
       message(FATAL_ERROR "ctest entry ${t} has no TIMEOUT (mox_test_properties in cmake/MoxModule.cmake)")
     endif()
   endforeach()
+endfunction()
+
+# mox_require_tests_only_in(<tests dir> <dir>): fails the configuration for a
+# ctest entry defined in <dir> or below outside <tests dir>, where
+# mox_require_test_timeouts cannot see it.
+function(mox_require_tests_only_in tests_dir dir)
+  get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+  if(tests AND NOT dir STREQUAL tests_dir)
+    message(FATAL_ERROR "ctest entries ${tests} in ${dir}: define them in ${tests_dir}, with their time-outs")
+  endif()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(sub ${subdirs})
-    mox_require_test_timeouts(${sub})
+    mox_require_tests_only_in(${tests_dir} ${sub})
   endforeach()
 endfunction()
 

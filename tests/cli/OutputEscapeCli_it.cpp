@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-#include "imaging/vendors/SidexisMailbox.h"
 #include "testkit/DemoRootCli.h"
 #include "testkit/LoopbackSim.h"
 
@@ -78,9 +77,10 @@ TEST_F(OutputEscapeCli, ALineBreakInAnOutsideValueIsShownEscapedAndAddsNoLine) {
          testkit::WriteFileBytes(Native("C:\\Mox\\Temp\\a.xml"), xml);
        },
        "advisor import 'C:\\Mox\\Temp\\a.xml'", "\nbefundok=\\r\\nforged=1", "forged="},
-      {"sidexis read: a field of a mailbox record",
+      {"sidexis read: a field of a mailbox record (as the imaging program may write it)",
        [&] {
-         testkit::WriteFileBytes(Root() / "box.dat", imaging::vendors::MailboxRecord({"N", "M\r\nforged=1", "Eva"}));
+         const std::string fields("N\0M\r\nforged=1\0Eva\0\r\n", 20);
+         testkit::WriteFileBytes(Root() / "box.dat", std::string{static_cast<char>(2 + fields.size()), '\0'} + fields);
        },
        "sidexis read '" + (Root() / "box.dat").string() + "'", "N\tM\\r\\nforged=1\tEva\n", "forged="},
       {"bank check: the bank's name in the library's directory",

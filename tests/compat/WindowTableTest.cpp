@@ -28,7 +28,8 @@ class WindowTableTest : public testkit::TestRoot {
   int StartProgramWithWindow(const std::string& cls, const std::string& title, int delayMs = 0) {
     const std::string program = testkit::BuildPath("sim/windowtest/mox-window-test").string();
     auto started = Processes().Start({"\"" + program + "\" \"" + Root().string() + "\" \"" + cls + "\" \"" + title +
-                                      "\" " + std::to_string(delayMs) + " \"" + ReleaseFile().string() + "\""});
+                                      "\" " + std::to_string(delayMs) + " \"" + ReleaseFile().string() + "\"",
+                                      ""});
     EXPECT_TRUE(started.ok()) << started.error().message;
     if (!started) return 0;
     m_program = *started;

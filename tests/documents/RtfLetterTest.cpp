@@ -88,7 +88,7 @@ class ViewerShell : public compat::IShellOpener {
   support::Result<std::shared_ptr<compat::IProcess>> Execute(const std::string& verb, const std::string& file,
                                                              const std::string&, const std::string&) override {
     if (fail) return support::MakeError(support::Errc::NotFound, "no program is associated");
-    opened.push_back({file});
+    opened.emplace_back().file = file;
     return std::shared_ptr<compat::IProcess>(std::make_shared<Viewer>(*this, opened.size() - 1));
   }
   std::vector<Opened> opened;

@@ -1,5 +1,8 @@
 // The class-specific operations and the match modes.
+#include <optional>
+
 #include "host/records/EGKVersichertenstammdaten.h"
+#include "host/records/KtDatabase.h"
 #include "host/records/ZArchiv.h"
 #include "host/records/ZBehandlung.h"
 #include "host/records/ZPat.h"
@@ -380,6 +383,24 @@ TEST_F(Records, QuilonDataAndWorkingContext) {
   EXPECT_EQ(dbRAVIKV3LocationId, "LOC");
   EXPECT_EQ(dbLfdWorkstation + dbLfdInstanz, " 123");
   EXPECT_FALSE(host::LoadWorkingContext({1000, 1}).ok());
+}
+
+TEST(ExternArchivId, IsTheExternalIdAsASixteenBitNumber) {
+  const std::pair<const char*, std::optional<std::int16_t>> cases[] = {
+      {"1", 1},         {"-32768", -32768}, {"32767", 32767},      {"  12 ", 12},         {"0", 0},
+      {"32768", {}},    {"-32769", {}},     {"99999", {}},         {"1x", {}},            {"1 2", {}},
+      {"", {}},         {"   ", {}},        {"+1", {}},            {"0x10", {}},          {"EXT", {}},
+  };
+  const std::string saved = dbExternPraxisId;
+  for (const auto& [text, expected] : cases) {
+    dbExternPraxisId = text;
+    auto id = host::ExternArchivId();
+    EXPECT_EQ(id.ok() ? std::optional(*id) : std::nullopt, expected) << '"' << text << '"';
+    if (!id) {
+      EXPECT_NE(id.error().message.find(std::string("\"") + text + "\""), std::string::npos) << id.error().message;
+    }
+  }
+  dbExternPraxisId = saved;
 }
 
 }  // namespace

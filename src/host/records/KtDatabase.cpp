@@ -1,8 +1,10 @@
 #include "host/records/KtDatabase.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "compat/RootSetup.h"
 #include "host/Trace.h"
@@ -142,7 +144,10 @@ void ClosePracticeDatabase() {
 }
 
 support::Result<std::int16_t> ExternArchivId() {
-  if (auto id = support::ParseInteger(dbExternPraxisId, INT16_MIN, INT16_MAX)) return static_cast<std::int16_t>(*id);
+  std::string_view text = dbExternPraxisId;  // the suite pads numbers in text fields with blanks
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  text.remove_suffix(text.size() - std::min(text.find_last_not_of(' ') + 1, text.size()));
+  if (auto id = support::ParseInteger(text, INT16_MIN, INT16_MAX)) return static_cast<std::int16_t>(*id);
   const std::string message = "the practice's external archive id \"" + support::AnsiToUtf8(dbExternPraxisId) +
                               "\" is no number from -32768 to 32767 (practice " + support::AnsiToUtf8(dbPraxisId) +
                               ")";

@@ -87,7 +87,8 @@ support::Status LoadWorkingContext(const PracticeDatabaseOptions& options = {});
 void ClosePracticeDatabase();
 
 // dbExternPraxisId as the archive program takes it: a signed 16-bit number,
-// the decimal text alone. InvalidArgument naming the text otherwise, empty
+// the decimal text alone (blanks around it allowed). InvalidArgument naming
+// the text otherwise, empty
 // included (and traced, for callers that can only fail): taking 0 or a
 // cut-off number instead would file into or search another archive.
 support::Result<std::int16_t> ExternArchivId();
