@@ -11,7 +11,7 @@ TEST(JsonWithinDepth, CountsOpenContainersOutsideStrings) {
   } cases[] = {
       {R"({"a": [1, 2]})", true},
       {R"({"a": [[1]]})", false},
-      {R"([{}, {}, [], {"b": []}])", true},  // siblings do not add up
+      {R"([{}, {}, [], {"b": 1}, [2]])", true},  // siblings do not add up
       {R"({"a": "[[[{{{"})", true},           // brackets in a string are text
       {R"({"a": "\"[[[", "b": 1})", true},     // an escaped quote does not end the string
       {R"({"a": "\\", "b": [[1]]})", false},   // an escaped backslash does

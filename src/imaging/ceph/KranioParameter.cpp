@@ -178,7 +178,7 @@ void ReadDiagnoses(const std::string& file, std::vector<std::string>& diagnoses)
   for (int n = 1;; ++n) {
     std::string line = parameters.ReadString("diag", "diag" + std::to_string(n));
     // As a 256-byte buffer of the profile functions takes it.
-    line.resize(std::min(line.find('\0'), kMaxDiagnosisLength));
+    line.resize(std::min({line.find('\0'), kMaxDiagnosisLength, line.size()}));
     if (line.empty()) return;
     diagnoses.push_back(std::move(line));
   }
