@@ -192,8 +192,9 @@ void AcceptWaiting(int listenFd, std::vector<Connection>& connections, const Aut
 // One round: waits until a connection can go on, takes what arrived and
 // sends what fits, drops the connections that closed, broke or passed their
 // deadline, then serves at most one request of each, so that requests are
-// served in turn. Deadlines are judged before any handler runs, so a slow
-// handler does not cost another client the bytes that came meanwhile.
+// served in turn. Deadlines are judged after taking what came and before
+// this round's handlers run, so time spent in a handler is not held against
+// a client whose bytes came meanwhile.
 void ServeRound(int listenFd, std::vector<Connection>& connections, std::chrono::milliseconds readTimeout) {
   std::vector<posix::Readiness> ready{{listenFd, true, false}};
   for (const auto& c : connections) ready.push_back({c.fd, WantsBytes(c), !c.out.empty()});
