@@ -69,7 +69,7 @@ struct Fixture {
     if (!host::OpenPracticeDatabase().ok()) std::abort();
     Fill();
     auto to = store::OpenDatabase(cluster.url, store::OpenMode::ReadWrite);
-    if (!to || !store::CopyPractice(*dbDatabase.Connection(), **to)) std::abort();
+    if (!to || !store::CopyPractice(*dbDatabaseRO.Connection(), **to)) std::abort();
     host::ClosePracticeDatabase();
     if (!store::SetPracticeDatabaseLocation(cluster.url) || !host::OpenPracticeDatabase().ok()) std::abort();
   }

@@ -27,8 +27,9 @@ struct SMeditecPlayer {
 // "mdtc" + scope + "%3d" index + letter ('n', 'l' or 'k').
 std::string PlayerParamKey(const std::string& scope, int index, char letter);
 
-// The entries in index order. With `completeOnly`, entries missing one of the
-// three texts are skipped and reading goes on with the next index.
+// The entries in index order (none when the list cannot be read). With
+// `completeOnly`, entries missing one of the three texts are skipped and
+// reading goes on with the next index.
 std::vector<SMeditecPlayer> ReadPlayerList(const std::string& scope, bool completeOnly);
 
 // The entry stored at `index` (texts empty where nothing is stored).
