@@ -5,6 +5,7 @@
 // component is ".", ".." or empty or holds a NUL, so nothing leaves the root.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // path, which the mapper leaves to the caller.
 fs::path Base(const fs::path& root, std::string_view path) {
   path = path.substr(0, path.find('\0'));
+  if (!path.empty() && path[0] == '/' && !(path.size() > 1 && path[1] == '/')) return {};  // native
   if (compat::IsDrivePath(path)) return root / ("drive_" + std::string(1, compat::ToLowerAnsi(path[0])));
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return root / "unc";
   if (!path.empty() && path[0] == '\\') return root / "drive_c";
@@ -45,7 +47,9 @@ bool Below(const fs::path& mapped, const fs::path& base) {
 void CheckMapped(const fs::path& root, const std::string& path) {
   fs::path base = Base(root, path);
   if (base.empty()) return;
-  Check(Below(compat::MapPath(path), base), "a drive, share or rooted path maps below its folder of the root");
+  const fs::path mapped = compat::MapPath(path);
+  if (!Below(mapped, base)) std::fprintf(stderr, "%s maps to %s\n", path.c_str(), mapped.c_str());
+  Check(Below(mapped, base), "a drive, share or rooted path maps below its folder of the root");
 }
 
 }  // namespace

@@ -67,10 +67,18 @@ class ParsedUri {
     if (uriToStringA(out.data(), &m_uri, chars + 1, nullptr) != URI_SUCCESS)
       return support::MakeError(support::Errc::Parse, "URL cannot be written");
     out.resize(static_cast<size_t>(chars));
+    KeepPathAPath(out);
     return out;
   }
 
  private:
+  // Removing dot segments can bring a colon into the first segment of a
+  // relative reference ("f/../javascript:x"), which then reads as a scheme;
+  // RFC 3986 keeps it a path with "./".
+  void KeepPathAPath(std::string& out) const {
+    if (m_uri.scheme.first || m_uri.hostText.first) return;
+    if (out.substr(0, out.find_first_of("/?#")).find(':') != std::string::npos) out.insert(0, "./");
+  }
   static std::string_view Text(const UriTextRangeA& range) {
     return range.first ? std::string_view(range.first, static_cast<size_t>(range.afterLast - range.first))
                        : std::string_view();

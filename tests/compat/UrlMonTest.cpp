@@ -49,12 +49,16 @@ TEST(UrlMonTest, Canonicalize) {
       {"www.example.de", "www.example.de", "a relative reference stays"},
       {"http://a b", nullptr, "a blank is no URL"},
       {"R:..//x", nullptr, "a drive-relative path is no URL (found by url_fuzz)"},
+      {"f/../javascript:x", "./javascript:x", "resolving dots brings no scheme (found by url_fuzz)"},
       {"\\\\..\\..\\x.htm", nullptr, "\"..\" is no server name"},
       {"\\\\srv\\.\\x.htm", nullptr, "nor \".\" a share name"},
       {"file://../../x.htm", nullptr, "nor a file URL's host"},
       {"file://%2E%2E/x.htm", nullptr, "also escaped"},
   };
-  for (const auto& row : rows) Check(row, compat::CanonicalizeUrl(row.in));
+  for (const auto& row : rows) {
+    Check(row, compat::CanonicalizeUrl(row.in));
+    if (row.out) Check({row.out, row.out, "a canonical form is its own canonical form"}, compat::CanonicalizeUrl(row.out));
+  }
 }
 
 TEST(UrlMonTest, PathFromUrl) {
