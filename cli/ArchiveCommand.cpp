@@ -1,6 +1,7 @@
 // moxfremd archive ...: the document archive through its automation
 // interface (logon, filing, folders, search, taking new documents over,
 // fetching a document) and the integration file read on its own.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -57,14 +58,15 @@ int File(const std::vector<std::string>& args) {
   for (auto& d : docs) d.m_Beschreibung = description.empty() ? d.m_Pfad.substr(d.m_Pfad.find_last_of("\\/") + 1) : description;
   CMoxArchiv archiv(nullptr, false, false, true);
   if (!LogOn(archiv, "file")) return cli::kExitFailed;
-  std::vector<std::string> filed;
-  bool ok = archiv.AblageDocument(nullptr, A(args[1]), docs, folder, static_cast<int>(type), true, &filed);
-  for (const auto& line : filed) {
-    size_t tab = line.find('\t');
-    std::string lfd = line.substr(0, tab);
-    std::cout << cli::LineField(lfd.substr(lfd.find_first_not_of(' '))) << "\t" << cli::LineField(line.substr(tab + 1)) << "\n";
-  }
-  return ok ? cli::kExitOk : cli::Failure("archive file: filing failed: " + archiv.Interface().LastError());
+  // Each line goes out as soon as the entry is written, so a run that is cut
+  // off has told what it filed.
+  auto report = [&docs](const SAblageErgebnis& r) {
+    std::string lfd = r.m_LfdNr.substr(std::min(r.m_LfdNr.size(), r.m_LfdNr.find_first_not_of(' ')));
+    std::cout << (r.m_bFrueher ? "found=" : "filed=") << cli::LineField(r.m_Referenz) << " entry=" << cli::LineField(lfd)
+              << " file=" << cli::LineField(docs[r.m_Index].m_Pfad) << std::endl;
+  };
+  bool ok = archiv.AblageDocument(nullptr, A(args[1]), docs, folder, static_cast<int>(type), true, report);
+  return ok ? cli::kExitOk : cli::Failure("archive file: filing failed: " + archiv.LastError());
 }
 
 int Folders(const std::vector<std::string>& args) {
@@ -101,10 +103,9 @@ int Take(const std::vector<std::string>& args) {
   CZPat pat;
   if (!LogOn(archiv, "take") || !Patient(args[1], pat)) return cli::kExitFailed;
   std::string category = args.size() == 4 ? A(args[3]) : std::string();
-  if (!archiv.HoleEintraegeXML(archiv.GetXMLIntegrationFile(), pat.m_PatNr, pat.GetArchivPatNr(), category, false))
-    return cli::Failure("archive take: the integration file cannot be read");
+  bool ok = archiv.HoleEintraegeXML(archiv.GetXMLIntegrationFile(), pat.m_PatNr, pat.GetArchivPatNr(), category, false);
   PrintEntries(archiv.MMOIVector());
-  return cli::kExitOk;
+  return ok ? cli::kExitOk : cli::Failure("archive take: " + archiv.LastError());
 }
 
 int Load(const std::vector<std::string>& args) {

@@ -8,7 +8,9 @@
 // does not answer) gives false. Not thread-safe. Texts are CP1252.
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,6 +42,15 @@ struct SAblageDocument {
   std::string m_Beschreibung;  // description (field 9; the entry keeps 50 characters)
   std::string m_Text1, m_Text2;  // further texts of the archive entry
 };
+
+// One document of a filing run that has its archive entry.
+struct SAblageErgebnis {
+  std::size_t m_Index = 0;   // in the documents given
+  std::string m_LfdNr;       // the entry's running number ("%4d")
+  std::string m_Referenz;    // "%d/%ld/%ld"
+  bool m_bFrueher = false;   // the archive took it in an earlier run that was cut off
+};
+using AblageMeldung = std::function<void(const SAblageErgebnis&)>;
 
 using ArchivFeldListe = std::vector<std::pair<int, std::string>>;
 
@@ -128,10 +139,14 @@ class CMoxArchiv {
                     const std::string& selector, const ArchivFeldListe& extra = {});
   bool SuchArchiv(const CZPat& patient, std::vector<CBVSData>& result);
 
-  // Files the documents for the patient (see the source for the steps).
-  // `filed` (optional) receives "running number<TAB>reference" per entry.
+  // Files the documents for the patient (see the source for the steps);
+  // `report` hears of each document as soon as its entry is written. A run
+  // cut off part-way is continued by the next one with the same documents
+  // (archive/AblageJournal.h): what the archive took already is not filed
+  // again but reported with m_bFrueher. False on the first failure
+  // (LastError says why); the documents before it keep their entries.
   bool AblageDocument(compat::HWND owner, const std::string& patNr, const std::vector<SAblageDocument>& docs,
-                      const std::string& folder, int docType, bool silent, std::vector<std::string>* filed = nullptr);
+                      const std::string& folder, int docType, bool silent, const AblageMeldung& report = {});
   bool GetOrdner(const CZPat& patient, int archivId, std::set<std::string>& folders);
 
   // Fetches the entry's document into files named from `outBase`: one TIFF
@@ -144,12 +159,19 @@ class CMoxArchiv {
   std::string GetXMLIntegrationFile(bool exchangeFolder = false);
   std::string GetDATIntegrationFile(bool exchangeFolder = false);
   std::string GetDICOMIntegrationFile(bool exchangeFolder = false);
+  // Collects the patient's documents of the integration file as pending
+  // entries (MMOIVector). Unless collectOnly, writes them as the patient's
+  // archive entries and removes from the file only those that were written:
+  // then the pending entries are those taken over, and the result is false
+  // (LastError says why) also when one could not be written or the file
+  // could not be saved. Otherwise false only when the file cannot be read.
   bool HoleEintraegeXML(const std::string& file, const std::string& patNr, const std::string& archivPatNr,
                         const std::string& category, bool collectOnly);
   bool GetPats(bool dicom, std::vector<long>& patientIds);
   bool DeleteXMLIntegrationFileEntries(const std::vector<SIntegrationFileEntry>& entries);
-  // Writes the pending entries as archive entries of the patient; the number written.
-  int Neuaufnahme2DB(const std::vector<CBVSData>& entries, const std::string& patNr);
+  // Writes the pending entries as archive entries of the patient; the number
+  // written. `stored` (optional) gets one flag per entry: written or not.
+  int Neuaufnahme2DB(const std::vector<CBVSData>& entries, const std::string& patNr, std::vector<bool>* stored = nullptr);
   void AddBVS(const SXMLArchivPatient& patient, const SXMLArchivDocument& document, const std::string& folder,
               std::vector<CBVSData>& entries);
 
@@ -164,8 +186,10 @@ class CMoxArchiv {
   bool MMSetzeDaten(const CZPat& patient, const CZVDesc* insurance, const CZMandant* owner,
                     const std::string& program);
   // Sets the data, takes new pictures, writes them as archive entries of the
-  // patient and removes them from the integration file. False when the
-  // program could not be started or the patient's data could not be set.
+  // patient and removes from the integration file those that were written
+  // (one not written stays there, with the message "Fehler beim Speichern
+  // der Archivdaten!"). False when the program could not be started or the
+  // patient's data could not be set.
   bool MMNeuaufnahme(const CZPat& patient, const CZVDesc* insurance = nullptr, const CZMandant* owner = nullptr,
                      const std::string& program = {});
   // Opens the VDDS-media archive on the patient set by MMSetzeDaten.
@@ -177,12 +201,31 @@ class CMoxArchiv {
   // The wait between polls of WaitAuswahl and WaitAufnahme (2000 ms).
   void SetPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }
 
+  // Why the last AblageDocument or HoleEintraegeXML failed (UTF-8), else
+  // the message of the last failed call of the archive program.
+  std::string LastError() const { return m_lastError.empty() ? m_disp.LastError() : m_lastError; }
+
+  // The most bitmap pages DoLoadDocument fetches; a document the archive
+  // says has more is refused rather than fetched in part.
+  static constexpr int kMaxExportPages = 9999;
+
  protected:
   bool Connected() const { return m_disp.IsConnected(); }
   void Fehler(int code, const std::string& where, bool silent);
   bool Poll(int method, short* count);
   bool UseNewMethods() const;
   bool ImportDocument(const std::string& path, long& diskId, long& fileId, int& archivId);
+  // Method 18 writes the hits of the last search into the exchange folder's
+  // XML integration file, which is then read.
+  bool LeseAuswahl(CXMLArchivIntegrationFile& xml);
+  // A document of the patient that the archive holds under this
+  // description and folder, that the practice has no entry of and that
+  // `claimed` does not name: what an import cut off before its answer may
+  // have left. The last such one of the search, or false.
+  bool FindeUnbekanntes(const std::string& patNr, const std::string& archivPatNr, const SAblageDocument& doc,
+                        const std::string& folder, const std::function<bool(int, long, long)>& claimed,
+                        int& archivId, long& diskId, long& fileId);
+  bool Fail(const std::string& message);
   // The program version from method 15, "major.minor.build"; "" on failure.
   std::string ProgrammVersion();
 
@@ -193,6 +236,7 @@ class CMoxArchiv {
   std::unique_ptr<CResourceMutex> m_lock;
   std::vector<CBVSData> m_bvs;
   std::chrono::milliseconds m_pollInterval{2000};
+  std::string m_lastError;
 };
 
 // The folder and document-type selection of filing (markup

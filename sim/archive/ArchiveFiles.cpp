@@ -117,6 +117,9 @@ Settings ReadSettings(const fs::path& root) {
   number("CapturePolls", s.capturePolls);
   number("FailMethod", s.failMethod);
   number("DieInMethod", s.dieInMethod);
+  number("HoldAfterMethod", s.holdAfterMethod);
+  if (ini.Get("sim", "HoldUntil", v)) s.holdUntil = v;
+  number("Pages", s.pages);
   number("SilentInMethod", s.silentInMethod);
   int web = 1;
   number("WebViewer", web);

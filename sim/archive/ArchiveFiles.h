@@ -25,7 +25,10 @@ struct Settings {
   bool webViewer = true;
   int failMethod = 0;    // this method answers false
   int dieInMethod = 0;   // the program ends during this method
+  int holdAfterMethod = 0;  // done with this method, the program holds its answer back ...
+  std::string holdUntil;     // ... until this file exists (at most 60 s); it makes holdUntil + ".held" first
   int silentInMethod = 0;  // the program never answers this method
+  int pages = 0;         // > 0: every document has this many pages (property "Pages", bitmap export)
 };
 Settings ReadSettings(const std::filesystem::path& root);
 

@@ -49,7 +49,9 @@ std::optional<StoredDocument> DocOf(Session& s, const Invocation& call) {
   auto a = call.I2(0);
   auto disk = call.I4(1), file = call.I4(2);
   if (!a || !disk || !file) return std::nullopt;
-  return s.store.Find(*a, *disk, *file);
+  auto doc = s.store.Find(*a, *disk, *file);
+  if (doc && s.settings.pages > 0) doc->pages = s.settings.pages;
+  return doc;
 }
 
 bool Import(Session& s, Invocation& call) {
@@ -214,10 +216,19 @@ bool Faulted(const Session& s, int id, Invocation& call) {
   return true;
 }
 
+// The method is done; its caller hears of it only once the file exists.
+void HoldAnswer(const std::string& until) {
+  std::ofstream(until + ".held", std::ios::binary) << getpid() << "\n";
+  std::error_code ec;
+  for (int i = 0; i < 6000 && !fs::exists(until, ec); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 void AddMethods(ServerObject& o, std::shared_ptr<Session> s) {
   for (const auto& [id, method] : BoolMethods())
     o.AddMember(id, {}, [s, id = id, method = method](Invocation& call) {
-      if (!Faulted(*s, id, call)) call.result = Variant::Bool(method(*s, call));
+      if (Faulted(*s, id, call)) return S_OK;
+      call.result = Variant::Bool(method(*s, call));
+      if (id == s->settings.holdAfterMethod) HoldAnswer(s->settings.holdUntil);
       return S_OK;
     });
   for (int id : {14, 67, 71, 72})

@@ -1,9 +1,12 @@
-// CMoxArchiv: filing documents, the patient's folders, fetching documents,
-// capture through VDDS-media; the folder and type dialog of filing.
+// CMoxArchiv: filing documents (through the filing journal), the patient's
+// folders, and the entry's reference for fetching a document.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
+#include "archive/AblageJournal.h"
 #include "archive/ArchivEntries.h"
 #include "compat/PathMap.h"
 #include "host/KtDate.h"
@@ -15,6 +18,7 @@
 #include "moxfremd/VddsMedia.h"
 #include "support/Atoi.h"
 #include "support/CodePage.h"
+#include "support/Number.h"
 
 using compat::Variant;
 
@@ -38,6 +42,11 @@ std::string FileName(const std::string& path) {
 
 std::string ArchivDateiArt(const std::string& path) { return EndsWithPdf(path) ? "6" : "7"; }
 
+bool CMoxArchiv::Fail(const std::string& message) {
+  m_lastError = message;
+  return false;
+}
+
 // Imports one file (from the exchange folder when the archive runs on the
 // client workstation): disk id, file id and archive id, or false.
 bool CMoxArchiv::ImportDocument(const std::string& path, long& diskId, long& fileId, int& archivId) {
@@ -48,6 +57,11 @@ bool CMoxArchiv::ImportDocument(const std::string& path, long& diskId, long& fil
     std::error_code ec;
     std::filesystem::copy_file(compat::MapPath(source), compat::MapPath(copy),
                                std::filesystem::copy_options::overwrite_existing, ec);
+    // Importing the exchange folder's file after a failed copy would file
+    // whatever an earlier run left there under this name.
+    if (ec)
+      return Fail("cannot copy " + support::AnsiToUtf8(path) + " into the exchange folder " +
+                  support::AnsiToUtf8(copy) + ": " + ec.message());
     source = copy;
   }
   std::vector<Variant> args{Variant::Bstr(source), Variant::I4(0).Out(), Variant::I4(0).Out(), Variant::I2(0).Out()};
@@ -60,6 +74,38 @@ bool CMoxArchiv::ImportDocument(const std::string& path, long& diskId, long& fil
   fileId = args[2].intVal;
   archivId = args[3].intVal;
   return imported;
+}
+
+bool CMoxArchiv::LeseAuswahl(CXMLArchivIntegrationFile& xml) {
+  std::string file = GetXMLIntegrationFile(true);
+  std::vector<Variant> args{Variant::Bstr(file), Variant::I2(0).Out()};
+  return m_disp.CallBool(18, args) && xml.LoadXMLIntegrationFile(file);
+}
+
+bool CMoxArchiv::FindeUnbekanntes(const std::string& patNr, const std::string& archivPatNr, const SAblageDocument& doc,
+                                  const std::string& folder, const std::function<bool(int, long, long)>& claimed,
+                                  int& archivId, long& diskId, long& fileId) {
+  CXMLArchivIntegrationFile xml;
+  if (!m_disp.CallBool(10) || !LeseAuswahl(xml)) return false;
+  bool found = false;
+  for (const auto& p : xml.GetXMLArchivPatients()) {
+    if (support::Atoi(p.patientID) != support::Atoi(archivPatNr)) continue;
+    for (const auto& d : p.documents) {
+      auto a = support::ParseInteger(d.archiveID, INT16_MIN, INT16_MAX);
+      auto disk = support::ParseInteger(d.documentID, INT32_MIN, INT32_MAX);
+      auto file = support::ParseInteger(d.pageNo, INT32_MIN, INT32_MAX);
+      if (!a || !disk || !file || d.label1 != doc.m_Beschreibung || d.folder != folder) continue;
+      CZArchiv known;
+      if (known.GetByIds(patNr, static_cast<long>(*a), static_cast<long>(*disk), static_cast<long>(*file)) == kKtOk ||
+          claimed(static_cast<int>(*a), static_cast<long>(*disk), static_cast<long>(*file)))
+        continue;
+      archivId = static_cast<int>(*a);
+      diskId = static_cast<long>(*disk);
+      fileId = static_cast<long>(*file);
+      found = true;
+    }
+  }
+  return found;
 }
 
 namespace {
@@ -83,15 +129,36 @@ int WriteAblageEntry(const std::string& patNr, const SAblageDocument& doc, int d
   return archive::WriteWithNextLfdNr(entry);
 }
 
+// True when the entry an earlier run wrote is still there, naming the document.
+bool EntryStands(const std::string& patNr, const archive::AblageSchritt& s) {
+  CZArchiv entry;
+  entry.ClearAll();
+  entry.m_PatNr = patNr;
+  entry.m_LfdNr = archive::LfdNrKey(s.lfdNr);
+  return entry.GetByK1() == kKtOk && entry.m_Referenz == archive::Referenz(s.archivId, s.diskId, s.fileId);
+}
+
+std::string Trimmed(const std::string& lfdNr) {
+  size_t b = lfdNr.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : lfdNr.substr(b);
+}
+
 }  // namespace
 
+// Each document goes through the journal's states, each written through to
+// the disk before the step it allows: "begonnen" before the import,
+// "importiert" with the ids before the entry, "eingetragen" after it. What a
+// run cut off left is so found by the next: an entered document is only
+// reported, an imported one gets its entry, and for one whose import had no
+// answer the archive is searched for the document before it is filed anew.
 bool CMoxArchiv::AblageDocument(compat::HWND owner, const std::string& patNr, const std::vector<SAblageDocument>& docs,
-                                const std::string& folder, int docType, bool silent, std::vector<std::string>* filed) {
+                                const std::string& folder, int docType, bool silent, const AblageMeldung& report) {
+  m_lastError.clear();
   if (!Connected()) return false;
   CZPat pat;
   if (pat.GetByPatNr(patNr) != kKtOk) {
     if (!silent) HaltE(kCaption, "Fehler beim Laden der Patientendaten!");
-    return false;
+    return Fail("no patient " + support::AnsiToUtf8(patNr));
   }
   std::string ordner = folder;
   if (!silent) {
@@ -103,34 +170,61 @@ bool CMoxArchiv::AblageDocument(compat::HWND owner, const std::string& patNr, co
     docType = ok ? dlg.m_DocType : -1;
   }
   if (docType < 0 || !LstSetzeDaten(pat, support::Atoi(dbExternPraxisId))) return false;
-  for (const auto& doc : docs) {
-    long diskId = 0, fileId = 0;
-    int archivId = 0;
-    if (!DoFuelleIndexFeld(11, ArchivDateiArt(doc.m_Pfad)) || !DoFuelleIndexFeld(12, ArchivDocTypeText(docType)) ||
-        !DoFuelleIndexFeld(9, doc.m_Beschreibung) || !DoFuelleIndexFeld(80, ordner) ||
-        !m_disp.CallBool(35, {Variant::I4(1)}) || !ImportDocument(doc.m_Pfad, diskId, fileId, archivId))
-      return false;
-    CZArchiv entry;
-    if (WriteAblageEntry(patNr, doc, docType, ordner, archivId, diskId, fileId, entry) != kKtOk) {
-      if (!silent) HaltE(kCaption, "Fehler beim Speichern der Archivdaten!");
-      return false;
+  archive::AblageJournal journal;
+  if (auto st = journal.Open(); !st) return Fail(st.error().message);
+  using Stand = archive::AblageSchritt::Stand;
+  auto save = [&] {
+    auto st = journal.Save();
+    return st ? true : Fail(st.error().message);
+  };
+  for (size_t i = 0; i < docs.size(); ++i) {
+    const SAblageDocument& doc = docs[i];
+    const std::string key = archive::AblageKey(patNr, ordner, docType, doc);
+    std::optional<size_t> earlier = journal.Take(key);
+    const size_t at = earlier ? *earlier : journal.Add(key);
+    archive::AblageSchritt& s = journal[at];
+    if (s.stand == Stand::Eingetragen && EntryStands(patNr, s)) {
+      if (report) report({i, archive::LfdNrKey(s.lfdNr), archive::Referenz(s.archivId, s.diskId, s.fileId), true});
+      continue;
     }
-    if (filed) filed->push_back(entry.m_LfdNr + "\t" + entry.m_Referenz);
+    if (s.stand == Stand::Eingetragen) s.stand = Stand::Importiert;  // its entry is gone: write it again
+    if (s.stand == Stand::Begonnen) {
+      if (!DoFuelleIndexFeld(11, ArchivDateiArt(doc.m_Pfad)) || !DoFuelleIndexFeld(12, ArchivDocTypeText(docType)) ||
+          !DoFuelleIndexFeld(9, doc.m_Beschreibung) || !DoFuelleIndexFeld(80, ordner))
+        return false;
+      auto claimed = [&](int a, long d, long f) { return journal.HoldsDocument(a, d, f, at); };
+      if (earlier && FindeUnbekanntes(patNr, pat.GetArchivPatNr(), doc, ordner, claimed, s.archivId, s.diskId, s.fileId)) {
+        s.stand = Stand::Importiert;
+      } else {
+        earlier.reset();
+        if (!save() || !m_disp.CallBool(35, {Variant::I4(1)}) ||
+            !ImportDocument(doc.m_Pfad, s.diskId, s.fileId, s.archivId))
+          return false;
+        s.stand = Stand::Importiert;
+      }
+      if (!save()) return false;
+    }
+    CZArchiv entry;
+    if (WriteAblageEntry(patNr, doc, docType, ordner, s.archivId, s.diskId, s.fileId, entry) != kKtOk) {
+      if (!silent) HaltE(kCaption, "Fehler beim Speichern der Archivdaten!");
+      return Fail("the archive entry cannot be written: " + entry.LastError());
+    }
+    s.stand = Stand::Eingetragen;
+    s.lfdNr = Trimmed(entry.m_LfdNr);
+    if (!save()) return false;
+    if (report) report({i, entry.m_LfdNr, entry.m_Referenz, earlier.has_value()});
   }
-  return true;
+  journal.DropRun();
+  return save();
 }
 
 bool CMoxArchiv::GetOrdner(const CZPat& patient, int archivId, std::set<std::string>& folders) {
   std::string nr = Connected() ? ArchivSetzeDaten(patient, NurPatNr, archivId) : std::string();
   bool ok = !nr.empty() && m_disp.CallBool(10);
-  std::string file = ok ? GetXMLIntegrationFile(true) : std::string();
-  std::vector<Variant> args{Variant::Bstr(file), Variant::I2(0).Out()};
-  if (ok && m_disp.CallBool(18, args)) {
-    CXMLArchivIntegrationFile xml;
-    if (xml.LoadXMLIntegrationFile(file))
-      for (const auto& p : xml.GetXMLArchivPatients())
-        if (support::Atoi(p.patientID) == support::Atoi(nr)) folders.insert(p.folders.begin(), p.folders.end());
-  }
+  CXMLArchivIntegrationFile xml;
+  if (ok && LeseAuswahl(xml))
+    for (const auto& p : xml.GetXMLArchivPatients())
+      if (support::Atoi(p.patientID) == support::Atoi(nr)) folders.insert(p.folders.begin(), p.folders.end());
   if (Connected()) m_disp.CallBool(2);
   return ok;
 }

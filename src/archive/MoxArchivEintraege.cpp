@@ -12,11 +12,14 @@
 #include "host/records/ZPat.h"
 #include "moxfremd/MoxArchiv.h"
 #include "support/Atoi.h"
+#include "support/CodePage.h"
 #include "support/Number.h"
 
 using compat::Variant;
 
 namespace {
+
+constexpr const char* kCaption = "Mox-Archiv";
 
 std::string Fixed2(float v) {
   char buf[64];
@@ -66,29 +69,49 @@ void CMoxArchiv::AddBVS(const SXMLArchivPatient&, const SXMLArchivDocument& d, c
   entries.push_back(std::move(e));
 }
 
+// Only what was written leaves the file: the documents whose entry could not
+// be written (the database busy or refusing) stay, so that the next take-over
+// offers them again. The suite removed every document it had read, written or
+// not, and so could lose documents for good.
 bool CMoxArchiv::HoleEintraegeXML(const std::string& file, const std::string& patNr, const std::string& archivPatNr,
                                   const std::string& category, bool collectOnly) {
   m_bvs.clear();
+  m_lastError.clear();
   if (Connected()) m_disp.CallBool(2);
   CXMLArchivIntegrationFile xml;
-  if (!xml.LoadXMLIntegrationFile(file)) return false;
+  if (!xml.LoadXMLIntegrationFile(file))
+    return Fail("the integration file cannot be read: " + support::AnsiToUtf8(xml.GetLastResult()));
+  std::vector<SXMLArchivDocument*> taken;
   for (auto& p : xml.GetXMLArchivPatients()) {
     if (!SameNumber(p.patientID, archivPatNr)) continue;
     for (auto& d : p.documents) {
       if (!collectOnly && !category.empty() && d.categoryName != category) continue;
       AddBVS(p, d, d.folder, m_bvs);
-      d.m_bDelete = true;
+      taken.push_back(&d);
     }
   }
   if (collectOnly || m_bvs.empty()) return true;
-  Neuaufnahme2DB(m_bvs, patNr);
-  if (!xml.SaveXMLIntegrationFile(file))
-    HaltE("Mox-Archiv", "Fehler beim Speichern der Integrationsdatei:\n" + xml.GetLastResult());
-  return true;
+  std::vector<bool> stored;
+  const int written = Neuaufnahme2DB(m_bvs, patNr, &stored);
+  std::vector<CBVSData> done;
+  for (size_t i = 0; i < taken.size(); ++i) {
+    taken[i]->m_bDelete = stored[i];
+    if (stored[i]) done.push_back(m_bvs[i]);
+  }
+  m_bvs = std::move(done);
+  if (written > 0 && !xml.SaveXMLIntegrationFile(file)) {
+    HaltE(kCaption, "Fehler beim Speichern der Integrationsdatei:\n" + xml.GetLastResult());
+    return Fail("the integration file cannot be saved: " + support::AnsiToUtf8(xml.GetLastResult()));
+  }
+  if (written == static_cast<int>(taken.size())) return true;
+  HaltE(kCaption, "Fehler beim Speichern der Archivdaten!");
+  return Fail(std::to_string(taken.size() - written) + " of " + std::to_string(taken.size()) +
+              " documents could not be stored; they stay in the integration file");
 }
 
-int CMoxArchiv::Neuaufnahme2DB(const std::vector<CBVSData>& entries, const std::string& patNr) {
+int CMoxArchiv::Neuaufnahme2DB(const std::vector<CBVSData>& entries, const std::string& patNr, std::vector<bool>* stored) {
   int written = 0;
+  if (stored) stored->assign(entries.size(), false);
   for (size_t i = 0; i < entries.size(); ++i) {
     const CBVSData& e = entries[i];
     int n = static_cast<int>(i);
@@ -116,6 +139,9 @@ int CMoxArchiv::Neuaufnahme2DB(const std::vector<CBVSData>& entries, const std::
     int st = exists ? entry.Rewrite() : archive::WriteWithNextLfdNr(entry);
     MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 6 [%d]:", n);
     if (st == kKtOk) ++written;
+    else MOX_TRACE(1, "archiv", "archive entry %s of patient %s not written: %s", e.m_Referenz.c_str(), patNr.c_str(),
+                   entry.LastError().c_str());
+    if (stored) (*stored)[i] = st == kKtOk;
     MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 7 [%d]:", n);
   }
   return written;

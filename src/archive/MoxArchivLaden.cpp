@@ -61,6 +61,12 @@ bool CMoxArchiv::DoLoadDocument(int archivId, long diskId, long fileId, const st
   prop.push_back(Variant::Bstr("").Out());
   if (next) prop.push_back(Variant::Bstr(""));
   int pages = m_disp.CallBool(next ? 88 : 64, prop) ? std::max(1, support::Atoi(prop[4].strVal)) : 1;
+  // One file name is built per page the archive names: its number is bounded
+  // before anything is built or exported.
+  if (!asTiff && pages > kMaxExportPages) {
+    HaltE(kCaption, "Fehler beim Laden des Archivdokuments!");
+    return false;
+  }
   std::string target = asTiff ? outBase + ".tif" : outBase;
   std::vector<Variant> exp = Ids(archivId, diskId, fileId);
   exp.push_back(Variant::Bstr(target));

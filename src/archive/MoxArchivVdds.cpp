@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frame/WorkstationSwitch.h"
+#include "host/MsgBox.h"
 #include "host/Trace.h"
 #include "host/records/ZArchiv.h"
 #include "host/records/ZPat.h"
@@ -75,15 +76,22 @@ bool CMoxArchiv::MMNeuaufnahme(const CZPat& patient, const CZVDesc* insurance, c
   MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 2:");
   if (!MMSetzeDaten(patient, insurance, owner, program) || m_vdds->TakePicture(false) < 0) return false;
   std::vector<CBVSData> taken = MMOIVector(true);
-  if (Neuaufnahme2DB(taken, patient.m_PatNr) > 0) {
-    std::vector<SIntegrationFileEntry> keys = IntegrationKeys(taken);
-    if (!keys.empty() && Connected()) {
-      DeleteXMLIntegrationFileEntries(keys);  // this object holds the archive's lock already
-    } else if (!keys.empty()) {
-      CMoxArchiv hidden(nullptr, false, true);
-      hidden.DeleteXMLIntegrationFileEntries(keys);
-    }
+  // Only the pictures whose entries were written leave the integration file;
+  // the suite removed them all once one was written, and so lost the others
+  // for good. One not written stays there for the next take-over.
+  std::vector<bool> stored;
+  const int written = Neuaufnahme2DB(taken, patient.m_PatNr, &stored);
+  std::vector<CBVSData> done;
+  for (size_t i = 0; i < taken.size(); ++i)
+    if (stored[i]) done.push_back(taken[i]);
+  std::vector<SIntegrationFileEntry> keys = IntegrationKeys(done);
+  if (!keys.empty() && Connected()) {
+    DeleteXMLIntegrationFileEntries(keys);  // this object holds the archive's lock already
+  } else if (!keys.empty()) {
+    CMoxArchiv hidden(nullptr, false, true);
+    hidden.DeleteXMLIntegrationFileEntries(keys);
   }
+  if (written < static_cast<int>(taken.size())) HaltE("Mox-Archiv", "Fehler beim Speichern der Archivdaten!");
   MOX_TRACE(3, "archiv", "CdiaLst::MMNeuaufnahme 8:");
   return true;
 }

@@ -62,9 +62,8 @@ TEST_F(ArchivCallsTest, TheDocumentIsShownByTheMethodOfTheProductVersion) {
   CMoxArchiv archiv(nullptr, false, true);
   std::vector<SAblageDocument> docs{{(Root() / "x.pdf").string(), "Brief", {}, {}}};
   testkit::WriteFileBytes(Root() / "x.pdf", "%PDF");
-  std::vector<std::string> filed;
-  ASSERT_TRUE(archiv.AblageDocument(nullptr, "1001", docs, "Briefe", 13, true, &filed));
-  ASSERT_EQ(filed.size(), 1u);
+  ASSERT_TRUE(archiv.AblageDocument(nullptr, "1001", docs, "Briefe", 13, true));
+  ASSERT_EQ(Entries().size(), 1u);
   EXPECT_TRUE(Called("5|11|6"));
   EXPECT_TRUE(Called("35|1"));
   for (const auto& [version, call] : {std::pair<std::string, std::string>{"5.10.0", "86|1|1001|1|51001"}, {"5.1", "4|1|1001|1"}}) {
@@ -72,6 +71,31 @@ TEST_F(ArchivCallsTest, TheDocumentIsShownByTheMethodOfTheProductVersion) {
     EXPECT_TRUE(archiv.LstRecherche("1001", "1", m_pat, "x")) << version;
     EXPECT_TRUE(Called(call)) << version;
   }
+}
+
+// One file name is built per page the archive names: a count beyond the
+// bound is refused before anything is fetched.
+TEST_F(ArchivCallsTest, BitmapPagesAreFetchedUpToTheBound) {
+  {
+    CMoxArchiv archiv(nullptr, false, true);
+    std::vector<SAblageDocument> docs{{(Root() / "x.pdf").string(), "Brief", {}, {}}};
+    testkit::WriteFileBytes(Root() / "x.pdf", "%PDF");
+    ASSERT_TRUE(archiv.AblageDocument(nullptr, "1001", docs, "Briefe", 13, true));
+  }
+  struct Case {
+    int pages;
+    size_t files;  // fetched; 0: refused
+  };
+  for (const Case c : {Case{3, 3}, Case{CMoxArchiv::kMaxExportPages + 1, 0}}) {
+    SimSettings("Pages=" + std::to_string(c.pages) + "\r\n");
+    CMoxArchiv archiv(nullptr, false, true);
+    const std::string base = (Root() / ("seiten" + std::to_string(c.pages))).string();
+    std::vector<std::string> files;
+    EXPECT_EQ(archiv.LoadDocument("1001", "1", base, false, files), c.files > 0) << c.pages;
+    EXPECT_EQ(files.size(), c.files) << c.pages;
+    EXPECT_EQ(fs::exists(base + "00.bmp"), c.files > 0) << c.pages;
+  }
+  EXPECT_EQ(m_host.Lines(), std::vector<std::string>{"HaltE|Mox-Archiv|Fehler beim Laden des Archivdokuments!"});
 }
 
 TEST_F(ArchivCallsTest, SelectionIsPolledUntilTheArchiveIsDone) {
@@ -114,8 +138,7 @@ TEST_F(ArchivCallsTest, TheFilingDialogOffersFoldersAndTypesAndInsistsOnAType) {
   driver->Call([&](CWPFMoxDialog& d) { static_cast<CdiaLogDocType&>(d).Types().SetSelectedRow(fotoRow); });
   driver->Set("KTLCOMBO_FOLDER", "Neu").Press("OnDblClick");
   host::CurrentHost().dialogs = driver;
-  std::vector<std::string> filed;
-  ASSERT_TRUE(archiv.AblageDocument(nullptr, "1001", docs, "", -1, false, &filed));
+  ASSERT_TRUE(archiv.AblageDocument(nullptr, "1001", docs, "", -1, false));
   EXPECT_TRUE(driver->Errors().empty());
   EXPECT_EQ(m_host.Lines(), (std::vector<std::string>{"Halt|Dokumententyp|Bitte einen Dokumententyp ausw\xE4hlen."}));
   EXPECT_TRUE(Called("5|80|Neu"));

@@ -7,15 +7,19 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/HostServices.h"
+#include "host/Workstation.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZAdr.h"
 #include "host/records/ZArchiv.h"
 #include "host/records/ZPat.h"
 #include "moxfremd/MoxArchiv.h"
+#include "store/PracticeStore.h"
+#include "store/Sql.h"
 #include "testkit/CliRun.h"
 #include "testkit/RecordingHost.h"
 #include "testkit/TestRoot.h"
@@ -23,6 +27,28 @@
 namespace archivtest {
 
 namespace fs = std::filesystem;
+
+// While it lives, another connection holds the practice database's write
+// lock, and this process's writes give up after a writer wait of 300 ms
+// (the database is opened again with that setting).
+class BusyDatabase {
+ public:
+  BusyDatabase() {
+    host::ClosePracticeDatabase();
+    EXPECT_TRUE(SetMoxMachineParameter("DbWriterWaitMs", "300").ok());
+    EXPECT_TRUE(host::OpenPracticeDatabase().ok());
+    auto holder = store::OpenSqlite(store::PracticeDatabasePath(), store::OpenMode::ReadWrite);
+    EXPECT_TRUE(holder.ok()) << holder.error().message;
+    if (!holder.ok()) return;
+    m_holder = std::move(*holder);
+    m_held = std::make_unique<store::Transaction>(*m_holder);
+    EXPECT_TRUE(m_held->Begin().ok());
+  }
+
+ private:
+  std::unique_ptr<store::Connection> m_holder;
+  std::unique_ptr<store::Transaction> m_held;  // rolled back first
+};
 
 class ArchivSimRoot : public testkit::TestRoot {
  protected:

@@ -36,7 +36,8 @@ class ArchivCliTest : public testkit::TestRoot {
 TEST_F(ArchivCliTest, FiledDocumentsGetRunningNumbersAndBothReferenceForms) {
   auto first = RunCli(Root(), "archive file 1001 " + Brief() + " " + Brief() + " --type 13 --folder Briefe");
   ASSERT_EQ(first.rc, 0) << first.err;
-  EXPECT_EQ(first.out, "1\t1/1001/1\n2\t1/1002/1\n");
+  const std::string brief = (Root() / "brief.PDF").string();
+  EXPECT_EQ(first.out, "filed=1/1001/1 entry=1 file=" + brief + "\nfiled=1/1002/1 entry=2 file=" + brief + "\n");
   auto folders = RunCli(Root(), "archive folders 1001");
   EXPECT_EQ(folders.out, "Briefe\n") << folders.err;
   auto fetched = RunCli(Root(), "archive load 1001 2 '" + (Root() / "out").string() + "' --tiff");
@@ -75,8 +76,10 @@ TEST_F(ArchivCliTest, ASecondProcessIsRefusedByTheLockAndNumbersNeverRepeat) {
   // after the other: never the same running number twice.
   std::set<std::string> numbers;
   size_t count = 0;
-  for (size_t pos = 0; pos < lines.size(); pos = lines.find('\n', pos) + 1, ++count)
-    numbers.insert(lines.substr(pos, lines.find('\t', pos) - pos));
+  for (size_t pos = 0; pos < lines.size(); pos = lines.find('\n', pos) + 1, ++count) {
+    const size_t entry = lines.find(" entry=", pos) + 7;
+    numbers.insert(lines.substr(entry, lines.find(' ', entry) - entry));
+  }
   EXPECT_EQ(numbers.size(), count);
   if (ra.rc != 0 || rb.rc != 0)
     EXPECT_NE((ra.err + rb.err).find("von einer anderen Mox-Instanz verwendet"), std::string::npos) << ra.err << rb.err;
