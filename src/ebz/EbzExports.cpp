@@ -3,8 +3,12 @@
 #include "moxfremd/EbzExports.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "compat/Library.h"
+#include "ebz/EbzDokumentNummer.h"
+#include "host/KtDate.h"
 #include "host/KtText.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
@@ -52,8 +56,44 @@ void OpenPlanModule(const std::string& dokArt, const std::string& patNr, const s
   }
 }
 
+// Why a received document may not be filed under the number its message
+// names; empty when it may. The message's number alone decides where the
+// document goes (patient, plan, history, comment), so it must be the one the
+// document gives itself and an application of the plan's history. An error
+// document that names no number is taken as its message says.
+std::string WhyNotAssignable(const std::string& antrag, const std::string& text, int kind) {
+  const std::optional<std::string> named = ebz::DocumentAntragsnummer(text, kind == 1);
+  const bool mustName = kind == 1;
+  if ((mustName && named != antrag) || (!mustName && named && !named->empty() && *named != antrag))
+    return named && !named->empty() ? "das Dokument nennt den Antrag " + *named : "das Dokument nennt keinen Antrag";
+  const auto [pat, plan] = CEplanAntrag::GetPlanKeyFromAntrag(antrag);
+  std::vector<CEBZStatusline> lines;
+  CEplanAntrag::DoReadEBZ(pat, plan, lines);
+  if (!CEplanAntrag::IstAntrag(antrag, lines)) return "kein solcher Antrag";
+  return {};
+}
+
+// A document that cannot be assigned is kept aside in the data path (where
+// every workstation sees it) and reported; nothing of a patient changes.
+void KeepUnassigned(const std::string& antrag, const std::string& text, int kind, const std::string& why) {
+  const std::string base = GetMoxDataPath() + "EBZ\\Unzugeordnet\\" + (kind == 1 ? "EEBZ1_" : "EEBZ2_") + antrag + "_" +
+                           GetKtDate() + GetKtTime();
+  std::string name = base + ".xml";
+  for (int n = 2; FileExistsDB(name) && n < 1000; ++n) name = base + "_" + std::to_string(n) + ".xml";
+  const bool kept = SaveTextFileDB(name, text);
+  MOX_TRACE(1, kTrace, "received document for %s not assigned (%s), kept: %s", antrag.c_str(), why.c_str(),
+            kept ? name.c_str() : "no");
+  HaltE("EBZ", std::string(kind == 1 ? "Die Antwort" : "Die Fehlernachricht") + " der Kasse zu " + antrag +
+                   " wurde keinem Antrag zugeordnet: " + why + ".\n" +
+                   (kept ? "Das Dokument liegt unter " + name : std::string("Das Dokument konnte nicht gespeichert werden!")));
+}
+
 // Stores the document under store path + prefix + number and opens the plan.
 std::string StoreAndOpen(const std::string& antrag, const std::string& text, int kind) {
+  if (const std::string why = WhyNotAssignable(antrag, text, kind); !why.empty()) {
+    KeepUnassigned(antrag, text, kind, why);
+    return {};
+  }
   const auto [pat, plan] = CEplanAntrag::GetPlanKeyFromAntrag(antrag);
   const std::string target = CEplanAntrag::MakeEBZFileName(antrag, (kind == 1 ? "EEBZ1_" : "EEBZ2_") + antrag);
   if (target.empty() || CEplanAntrag::StoreReceivedXML(target, pat, plan, text, kind).empty()) return {};

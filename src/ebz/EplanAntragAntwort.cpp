@@ -2,6 +2,7 @@
 // ReadEBZFehler) and showing an error document. The documents come from
 // outside: they are parsed with the host's safe reader (no entities, no
 // network) and a document larger than kMaxDocument is not read at all.
+#include "ebz/EbzDokumentNummer.h"
 #include "host/KtText.h"
 #include "host/MsgBox.h"
 #include "host/Trace.h"
@@ -47,12 +48,17 @@ std::string Text(const CKtXMLElement* parent, const std::string& name) {
 
 enum class Load { Ok, Missing, NotXml };
 
+Load ParseDocument(const std::string& bytes, CKtSimpleXMLReader& reader) {
+  if (bytes.empty() || bytes.size() > kMaxDocument) return Load::Missing;
+  if (!reader.ReadBytes(bytes) || !reader.GetRoot()) return Load::NotXml;
+  return Load::Ok;
+}
+
 // Loads and parses the document (database-held or a plain file).
 Load ReadDocument(const std::string& file, CKtSimpleXMLReader& reader) {
   std::string bytes;
-  if (file.empty() || !LoadBinaryDB(file, bytes) || bytes.empty() || bytes.size() > kMaxDocument) return Load::Missing;
-  if (!reader.ReadBytes(bytes) || !reader.GetRoot()) return Load::NotXml;
-  return Load::Ok;
+  if (file.empty() || !LoadBinaryDB(file, bytes)) return Load::Missing;
+  return ParseDocument(bytes, reader);
 }
 
 // The text of a reason code from the free-text table "ebzgrund" (key: blank + code).
@@ -151,4 +157,13 @@ void CEplanAntrag::EBZDisplayFehler(const std::string& file) {
   if (ReadEBZFehler(file, fehler) != 0) return;
   HaltE(kMsgStdCaption, "Antragsnummer:\t" + fehler.m_sAntragsnummer + "\n\nFehlernummer:\t" + fehler.m_sFehlernummer +
                             "\nFehlertext:\t" + fehler.m_sFehlertext + "\n");
+}
+
+std::optional<std::string> ebz::DocumentAntragsnummer(const std::string& text, bool answer) {
+  CKtSimpleXMLReader reader;
+  if (ParseDocument(text, reader) != Load::Ok || LocalName(reader.GetRoot()->GetName()) != "Nutzdaten")
+    return std::nullopt;
+  const CKtXMLElement* element = Find(reader.GetRoot(), answer ? "Antwort" : "Fehlernachricht");
+  if (!element) return std::nullopt;
+  return Text(element, "Antragsnummer_Mitteilungsnummer");
 }

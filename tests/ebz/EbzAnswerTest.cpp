@@ -181,6 +181,78 @@ TEST_F(DocumentRoot, StoredAnswerTakesOnlyDigitsFromTheDocumentForItsName) {
   EXPECT_EQ(ReadPlan(kPlan).m_EBZStatus, "l");
 }
 
+// A received document is filed under the number its message names only when
+// the document names that number itself (an error document may name none)
+// and the plan's history holds that application; else nothing of a patient
+// changes and the document is kept aside with a message.
+struct AssignCase {
+  const char* name;
+  int kind;                  // 1 answer, 2 error document
+  const char* message;       // number the message names: "A" the application, "O" another patient's, "U" unknown
+  const char* document;      // number the document names, "" none
+  bool assigned;
+};
+
+class EbzAssign : public DocumentRoot, public ::testing::WithParamInterface<AssignCase> {};
+
+V CommentLines();
+
+TEST_P(EbzAssign, ReceivedDocumentIsFiledOnlyUnderItsOwnApplication) {
+  const AssignCase& c = GetParam();
+  CEplanAntrag rec;
+  const std::string a = Write(rec, "ZER", "1.6.0");
+  ASSERT_FALSE(a.empty()) << rec.m_nError;
+  m_host.Boxes().Clear();
+  auto number = [&](const std::string& which) {
+    if (which == "A") return a;
+    if (which == "O") return a.substr(0, 15) + "0000001235" + a.substr(25);  // patient 1235
+    if (which == "U") return a.substr(0, 28) + "02";
+    return std::string();
+  };
+  const std::string message = number(c.message), named = number(c.document);
+  const std::string own = named.empty() ? "" : "<Antragsnummer_Mitteilungsnummer>" + named + "</Antragsnummer_Mitteilungsnummer>";
+  const std::string text = c.kind == 1 ? "<Nutzdaten><Antwort>" + own + "<Antwortkennzeichen>1</Antwortkennzeichen></Antwort></Nutzdaten>"
+                                       : "<Nutzdaten><Fehlernachricht>" + own +
+                                             "<Fehler><Fehlerinformation><Fehlernummer>101</Fehlernummer>"
+                                             "<Fehlertext>x</Fehlertext></Fehlerinformation></Fehler></Fehlernachricht></Nutzdaten>";
+  const std::string status = ReadPlan(kPlan).m_EBZStatus;
+  const std::string patient = c.kind == 1 ? EBZAntwortErhalten(nullptr, message.c_str(), text.c_str())
+                                          : EBZVersandFehler(nullptr, message.c_str(), text.c_str(), true);
+  std::vector<CEBZStatusline> lines;
+  CEplanAntrag::DoReadEBZ(kPat, kPlan, lines);
+  if (c.assigned) {
+    EXPECT_EQ(patient, "1234");
+    EXPECT_EQ(lines.size(), 2u);
+    return;
+  }
+  EXPECT_EQ(patient, "");
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(ReadPlan(kPlan).m_EBZStatus, status);
+  EXPECT_EQ(CommentLines(), V{});
+  const std::string kept = "C:\\Mox\\Data\\EBZ\\Unzugeordnet\\" + std::string(c.kind == 1 ? "EEBZ1_" : "EEBZ2_") +
+                           message + "_20240301093015.xml";
+  std::string back;
+  EXPECT_TRUE(LoadTextFileDB(kept, back));
+  EXPECT_EQ(back, text);
+  ASSERT_EQ(m_host.Lines().size(), 1u);
+  EXPECT_EQ(m_host.Lines()[0].rfind("HaltE|EBZ|", 0), 0u) << m_host.Lines()[0];
+  EXPECT_NE(m_host.Lines()[0].find(kept), std::string::npos) << m_host.Lines()[0];
+}
+
+const AssignCase kAssigns[] = {
+    {"answer_of_the_application", 1, "A", "A", true},
+    {"answer_naming_another_application", 1, "A", "O", false},
+    {"answer_under_another_patients_number", 1, "O", "A", false},
+    {"answer_naming_none", 1, "A", "", false},
+    {"answer_to_an_unknown_application", 1, "U", "U", false},
+    {"error_naming_none", 2, "A", "", true},
+    {"error_naming_another_application", 2, "A", "O", false},
+    {"error_to_an_unknown_application", 2, "U", "U", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Received, EbzAssign, ::testing::ValuesIn(kAssigns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Comment lines of the patient: plan, text.
 V CommentLines() {
   V out;
