@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "Insurer.h"
 
@@ -32,22 +33,30 @@ std::string Attribute(xmlNode* node, const char* name) {
   return out;
 }
 
-// The DAT schema of the folder whose target namespace is `ns`.
-fs::path SchemaFor(const fs::path& folder, const std::string& ns) {
-  std::error_code ec;
-  const std::string wanted = "targetNamespace=\"" + ns + "\"";
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("EEBZ0-DAT-", 0) != 0 || name.find("-basis") != std::string::npos ||
-        name.find("-ANT") != std::string::npos || name.find("-MIT") != std::string::npos)
-      continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    if (head.find(wanted) != std::string::npos) return entry.path();
-  }
+// The frame schema file of a logical version, as the procedure publishes
+// them: one per DAT version, 2.1.0 with the DAT version 2.0.1 (whose target
+// namespace is that of 2.0). Empty for a version the procedure does not know.
+std::string SchemaFileOf(const std::string& version) {
+  static const std::pair<const char*, const char*> kFiles[] = {
+      {"1.2.0", "EEBZ0-DAT-1.1.0.xsd"}, {"1.3.0", "EEBZ0-DAT-1.2.0.xsd"}, {"1.4.0", "EEBZ0-DAT-1.3.0.xsd"},
+      {"1.5.0", "EEBZ0-DAT-1.4.0.xsd"}, {"1.6.0", "EEBZ0-DAT-1.5.0.xsd"}, {"1.7.0", "EEBZ0-DAT-1.6.0.xsd"},
+      {"2.0.0", "EEBZ0-DAT-2.0.0.xsd"}, {"2.1.0", "EEBZ0-DAT-2.0.1.xsd"}};
+  for (const auto& [v, file] : kFiles)
+    if (version == v) return file;
   return {};
+}
+
+// The schema of the document's version, when it is the schema of the
+// document's data namespace. Several versions share a namespace (2.0.0 and
+// 2.1.0), so the namespace alone cannot choose.
+fs::path SchemaFor(const fs::path& folder, const std::string& version, const std::string& ns) {
+  const std::string file = SchemaFileOf(version);
+  if (file.empty()) return {};
+  std::ifstream in(folder / file, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  return head.find("targetNamespace=\"" + ns + "\"") != std::string::npos ? folder / file : fs::path();
 }
 
 void CollectError(void* ctx, const xmlError* error) {
@@ -113,9 +122,9 @@ bool CheckDocument(const std::string& content, const fs::path& schemaFolder, App
   app.version = Attribute(root, "logische_version");
   app.nachrichtentyp = Attribute(root, "nachrichtentyp");
   const std::string ns = root->ns && root->ns->href ? reinterpret_cast<const char*>(root->ns->href) : "";
-  const fs::path schema = SchemaFor(schemaFolder, ns);
+  const fs::path schema = SchemaFor(schemaFolder, app.version, ns);
   if (schema.empty()) {
-    error = "Kein Schema für " + ns;
+    error = "Kein Schema für Version " + app.version + " in " + ns;
     return false;
   }
   return Validate(doc, schema, error);

@@ -17,6 +17,11 @@
 // Folders: [KIM] Ausgang=, Eingang=, Erledigt=; by default kim/outbox,
 // kim/inbox and kim/processed of the workstation root (the folder above
 // the plug-in folder).
+//
+// For tests of what the caller does around a send: [KIM] WartenAuf=FILE
+// makes a send first create FILE.wartet and then wait until FILE exists (at
+// most 30 s); [KIM] AbbruchNachVersand=1 ends the calling process right
+// after the message is in the outbox, before the send returns.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -112,6 +117,15 @@ bool ReadDocument(const fs::path& folder, const std::string& name, std::string& 
   return static_cast<bool>(in);
 }
 
+// [KIM] WartenAuf: announce the wait, then wait for the release file.
+void WaitForRelease() {
+  char file[4096] = "";
+  if (!MoxEgkReadSetting("KIM", "WartenAuf", file, sizeof file) || !file[0]) return;
+  std::ofstream(std::string(file) + ".wartet", std::ios::binary) << getpid() << "\n";
+  std::error_code ec;
+  for (int i = 0; i < 3000 && !fs::exists(file, ec); ++i) usleep(10000);
+}
+
 using Report = void (*)(void* ctx, const char* kind, const char* antrag, const char* patNr);
 using Erfolgt = bool (*)(const char*, bool);
 using Fehler = std::string (*)(const char*, const char*, const char*, bool);
@@ -149,6 +163,7 @@ extern "C" MOXEGK_EXPORT int MoxGematikSendTIEBZ(void* progress, int serviceCode
   (void)progress;
   (void)extra;
   (void)one;
+  WaitForRelease();
   const int result = TransportResult();
   if (result != 1) return result;
   if (!signedPath || !receivers || receiverCount < 1 || !receivers[0] || !*receivers[0]) return -2;
@@ -157,7 +172,10 @@ extern "C" MOXEGK_EXPORT int MoxGematikSendTIEBZ(void* progress, int serviceCode
   ini << "[message]\r\nservice=" << serviceCode << "\r\nsender=" << OneLine(sender) << "\r\nreceiver="
       << OneLine(receivers[0]) << "\r\nfile=" << OneLine(signedFile.filename().c_str()) << "\r\npatient="
       << OneLine(patNr) << "\r\ndocument=" << OneLine(documentName) << "\r\n";
-  return WriteMessage(Folder("Ausgang", "outbox"), ini.str(), signedFile, signedFile.filename().string()) ? 1 : -1;
+  const bool written = WriteMessage(Folder("Ausgang", "outbox"), ini.str(), signedFile, signedFile.filename().string());
+  char abort[8] = "";
+  if (written && MoxEgkReadSetting("KIM", "AbbruchNachVersand", abort, sizeof abort) && std::string(abort) == "1") _exit(9);
+  return written ? 1 : -1;
 }
 
 // Works the inbox; returns the number of messages handed on, -1 when the

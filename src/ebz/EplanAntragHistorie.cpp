@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "host/KtText.h"
 #include "host/MsgBox.h"
@@ -97,6 +98,17 @@ bool CEplanAntrag::CreateOrUpdateEBZentry(const std::string& patNr, const std::s
                                           CEBZStatusline& line) {
   CZEBZ rec(dbDatabase);
   if (!IsBlank(line.m_sLfdNr)) {
+    // A send date once stored stays: a line read before another sender
+    // claimed the application (ebz/EbzSendClaim.h) must not take the claim
+    // away. The look and the write share one write lock.
+    std::optional<store::Transaction> tx;
+    if (dbDatabase.Connection()) {
+      if (auto begun = tx.emplace(*dbDatabase.Connection()).Begin(); !begun) {
+        MOX_TRACE(1, kTrace, "CreateOrUpdateEBZentry: %s", begun.error().message.c_str());
+        HaltE("Achtung", "EBZ Update gescheitert...");
+        return false;
+      }
+    }
     rec.ClearAll();
     rec.m_PatNr = patNr;
     rec.m_LfdPlan = planNr;
@@ -107,8 +119,9 @@ bool CEplanAntrag::CreateOrUpdateEBZentry(const std::string& patNr, const std::s
       HaltE("Achtung", "Problem EBZ-Tabelle...");
       return false;
     }
+    if (IsBlank(line.m_sSendeDatum) && !IsBlank(rec.m_SendeDatum)) line.m_sSendeDatum = rec.m_SendeDatum;
     ToRecord(line, rec);
-    if (rec.Rewrite() != kKtOk) {
+    if (rec.Rewrite() != kKtOk || (tx && !tx->Commit())) {
       MOX_TRACE(1, kTrace, "CreateOrUpdateEBZentry: rewrite: %s", rec.LastError().c_str());
       HaltE("Achtung", "EBZ Update gescheitert...");
       return false;

@@ -2,6 +2,7 @@
 // variants, KimTransport with the service codes, the signers.
 #include <memory>
 
+#include "ebz/EbzSendClaim.h"
 #include "ebz/EbzTelematik.h"
 #include "host/KtDate.h"
 #include "host/KtText.h"
@@ -56,6 +57,13 @@ void ReportTransport(int result, const std::string& kind, const std::string& pat
       break;
     default: break;  // -3: the KIM address was reported already
   }
+}
+
+// A send that did not happen takes its claim back; the lines are read again.
+void NotSent(const std::string& pat, const std::string& plan, const std::string& lfdNr, const std::string& date,
+             std::vector<CEBZStatusline>& status) {
+  if (!ebz::ReleaseSendClaim(pat, plan, lfdNr, date)) HaltE("Achtung", "EBZ Update gescheitert...");
+  CEplanAntrag::DoReadEBZ(pat, plan, status);
 }
 
 }  // namespace
@@ -145,6 +153,11 @@ int CEplanAntrag::KimTransport(void* progress, const std::string& patNr, const s
   return result;
 }
 
+// The send date is stored as the application's claim before anything is
+// signed or handed over (ebz/EbzSendClaim.h), not only after the hand-over:
+// a second sender, or a retry after a crash between the hand-over and the
+// write of the date, finds it and is refused. A send that did not happen
+// takes its claim back, so the application can be sent again.
 bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& patNr, const std::string& planNr,
                                      const std::string& file, const std::string& kind) {
   if (Trim(m_sIK).empty()) {
@@ -155,16 +168,25 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
   const std::string antrag = AntragFromFile(file);
   DoReadEBZ(pat, plan, m_Status);
   size_t at = FindStatusLine(antrag, m_Status, "12");
-  if (!Trim(m_Status[at].m_sSendeDatum).empty()) {
+  auto sentAlready = [] {
     HaltE("Versand nicht nögkich"_ansi, "Das Dokument wurde schon übermittelt."_ansi);
     return false;
-  }
+  };
+  if (!Trim(m_Status[at].m_sSendeDatum).empty()) return sentAlready();
+  const std::string today = GetKtDate();
   {
     CEBZStatusline& line = m_Status[at];
-    line.m_sDatum = GetKtDate();
+    line.m_sDatum = today;
     line.m_sIK = m_sIK;
     line.m_sPid = Trim(line.m_sPid);
+    if (!CreateOrUpdateEBZentry(pat, plan, line)) return false;
+    switch (ebz::ClaimSend(pat, plan, line.m_sLfdNr, today)) {
+      case ebz::SendClaim::Claimed: line.m_sSendeDatum = today; break;
+      case ebz::SendClaim::SentAlready: return sentAlready();
+      case ebz::SendClaim::Failed: HaltE("Achtung", "EBZ Update gescheitert..."); return false;
+    }
   }
+  const std::string lfdNr = m_Status[at].m_sLfdNr;
   const bool mitteilung = kind == "MIT";
   const bool sim = IsKIMSimulationActive();
   int result = 1;
@@ -172,21 +194,23 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
     ProgressBox box("Bitte warten", "Das Dokument wird signiert und verschickt...");
     std::string signedFile;
     if (!sim) {
-      // SignAntragFile reads and writes the history itself: keep the line's changes.
-      CreateOrUpdateEBZentry(pat, plan, m_Status[at]);
-      if (!SignAntragFile(parent, pat, plan, file, kind, signedFile, false)) return false;
-      at = FindStatusLine(antrag, m_Status, "12");
+      if (!SignAntragFile(parent, pat, plan, file, kind, signedFile, false)) {
+        NotSent(pat, plan, lfdNr, today, m_Status);
+        return false;
+      }
       result = KimTransport(nullptr, pat, GetDokArtFromAntrag(antrag), m_sIK, file, signedFile);
     }
   }
-  CEBZStatusline& line = m_Status[at];
   if (result != 1) {
     ReportTransport(result, kind, pat, plan, antrag, mitteilung);
-    CreateOrUpdateEBZentry(pat, plan, line);
+    NotSent(pat, plan, lfdNr, today, m_Status);
     return false;
   }
-  line.m_sSendeDatum = GetKtDate();
+  at = FindStatusLine(antrag, m_Status, "12");
+  CEBZStatusline& line = m_Status[at];
+  line.m_sSendeDatum = today;
   CreateOrUpdateEBZentry(pat, plan, line);
+  MOX_TRACE(3, kTrace, "SendAntragwithKim %s: sent", antrag.c_str());
   if (Trim(plan) != "999") SetPlanMarker(pat, plan, 5, antrag, mitteilung || line.m_sArt == "2");
   return true;
 }

@@ -13,6 +13,8 @@
 #include "host/records/KtDatabase.h"
 #include "host/records/ZBehandlung.h"
 #include "host/records/ZPlan.h"
+#include "testkit/Children.h"
+#include "testkit/CliProcess.h"
 #include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
 #include "testkit/TextLines.h"
@@ -268,6 +270,57 @@ TEST_F(EbzKim, ServiceCodeDecidesTheSend) {
   const auto out = Messages("outbox");
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NE(testkit::ReadFileBytes(out[0] / "message.ini").find("service=126\r\n"), std::string::npos);
+}
+
+// The insurer checks each application against the frame schema of its own
+// version, also where two versions share one data namespace.
+TEST_F(EbzKim, TheInsurerAnswersTheApplicationsOfEachVersionTheLibraryWrites) {
+  for (const auto& [now, version] : {std::pair<std::string, std::string>{"20260301", "200"}, {"20260501", "210"}}) {
+    const auto w = Cli("--now " + now + "101500 ebz write 1001 1 --kind ZER --version " + version);
+    ASSERT_EQ(w.rc, 0) << w.out << w.err;
+    const size_t file = w.out.find("file=");
+    ASSERT_NE(file, std::string::npos) << w.out;
+    const std::string stored = w.out.substr(file + 5, w.out.find('\n', file) - file - 5);
+    const auto s = Cli("--now " + now + "101600 ebz send '" + stored + "'");
+    ASSERT_EQ(s.out, "true\n") << version << "\n" << s.err;
+  }
+  const auto ins = Insurer("");
+  EXPECT_EQ(ins.rc, 0) << ins.out;
+  const auto answered = Lines(ins.out);
+  ASSERT_EQ(answered.size(), 2u) << ins.out;
+  for (const auto& line : answered) EXPECT_EQ(line.substr(line.find(' ') + 1), "approved") << ins.out;
+}
+
+// Of two sends of one application at once only one hands it over: the second
+// finds the first one's claim before that has reached the outbox.
+TEST_F(EbzKim, ASecondSendWhileTheFirstIsUnderWayIsRefused) {
+  const fs::path release = Root() / "release";
+  SetModule("WartenAuf", "'" + release.string() + "'");
+  const auto deadline = std::chrono::steady_clock::now() + testkit::kTestDeadline;
+  testkit::CliProcess first(Root(), {"--now", "20240301101700", "ebz", "send", kFile.substr(1, kFile.size() - 2)});
+  ASSERT_TRUE(testkit::WaitUntil([&] { return fs::exists(release.string() + ".wartet"); }, deadline));
+  const auto second = Cli("ebz send " + kFile);
+  EXPECT_EQ(second.out, "false\n");
+  EXPECT_EQ(second.err, "HaltE|Versand nicht nögkich|Das Dokument wurde schon übermittelt.\n");
+  testkit::WriteFileBytes(release, "");
+  const auto done = first.Wait(deadline);
+  EXPECT_EQ(done.out, "true\n") << done.err;
+  EXPECT_EQ(Messages("outbox").size(), 1u);
+  EXPECT_EQ(History()[0][3], "20240301");
+}
+
+// The sending process ends right after the message reached the outbox: the
+// claim it stored before tells the next send that the document went.
+TEST_F(EbzKim, ASendCutOffAfterTheHandOverIsNotRepeated) {
+  SetModule("AbbruchNachVersand", "1");
+  const auto cut = Cli("--now 20240301101700 ebz send " + kFile);
+  EXPECT_EQ(cut.rc, 9) << cut.out << cut.err;
+  EXPECT_EQ(Messages("outbox").size(), 1u);
+  SetModule("AbbruchNachVersand", "0");
+  const auto again = Cli("ebz send " + kFile);
+  EXPECT_EQ(again.out, "false\n");
+  EXPECT_EQ(again.err, "HaltE|Versand nicht nögkich|Das Dokument wurde schon übermittelt.\n");
+  EXPECT_EQ(Messages("outbox").size(), 1u);
 }
 
 TEST_F(EbzKim, KimSimulationSendsNothingAndCountsAsSent) {
