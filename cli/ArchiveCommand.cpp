@@ -30,7 +30,10 @@ bool Patient(const std::string& patNr, CZPat& pat) {
 bool LogOn(CMoxArchiv& archiv, const char* what) {
   if (!cli::OpenPracticeDatabase(std::string("archive ") + what)) return false;
   // The log-on box says only that InitArchiv failed; the id is what to fix.
-  if (auto id = host::ExternArchivId(); !id) return cli::Failure(std::string("archive ") + what + ": " + id.error().message), false;
+  if (auto id = host::ExternArchivId(); !id) {
+    cli::Failure(std::string("archive ") + what + ": " + id.error().message);
+    return false;
+  }
   if (archiv.ArchivAnmeldung(false, true)) return true;
   cli::Failure(std::string("archive ") + what + ": logon failed");
   return false;

@@ -35,9 +35,10 @@ int Run(const std::vector<std::string>& args) {
   if (auto st = documents::MakeLetter(support::Utf8ToAnsi(args[0]), values, out); !st)
     return Failure("letter: " + st.error().message);
   std::cout << support::AnsiToUtf8(out) << "\n";
-  if (auto st = documents::OpenCopyWithWait(out); !st)
-    return Failure((st.error().code == support::Errc::Timeout ? "letter: made and opened, but " : "letter: made but not opened: ") +
-                   st.error().message);
+  if (auto st = documents::OpenCopyWithWait(out); !st) {
+    const bool opened = st.error().code == support::Errc::Timeout;
+    return Failure((opened ? "letter: made and opened, but " : "letter: made but not opened: ") + st.error().message);
+  }
   return kExitOk;
 }
 

@@ -64,8 +64,9 @@ std::string NumberedMarks(std::string_view sql, int& count) {
       // "?NNN" names its number, as in SQLite; a bare "?" takes the next one.
       size_t end = i + 1;
       while (end < sql.size() && sql[end] >= '0' && sql[end] <= '9') ++end;
-      int number = end > i + 1 ? static_cast<int>(support::ParseInteger(sql.substr(i + 1, end - i - 1), 0, INT_MAX).value_or(0))
-                               : next + 1;
+      // A number beyond int is no parameter: "$0", which the server refuses.
+      const auto named = support::ParseInteger(sql.substr(i + 1, end - i - 1), 0, INT_MAX);
+      int number = end > i + 1 ? static_cast<int>(named.value_or(0)) : next + 1;
       next = number;
       count = std::max(count, number);
       out += '$' + std::to_string(number);
