@@ -2,6 +2,7 @@
 
 #include "compat/Process.h"
 #include "host/HostServices.h"
+#include "host/ProgramWait.h"
 #include "host/dbfiles/CDBFileFind.h"
 #include "support/CodePage.h"
 
@@ -10,11 +11,10 @@ namespace documents {
 support::Status OpenWithWait(const std::string& path) {
   auto process = compat::Shell().Execute("open", path, "", "");
   if (!process) return process.error();
-  const std::chrono::milliseconds limit = host::CurrentHost().waitLimit;
-  if (*process && !(*process)->Wait(limit.count() > 0 ? limit : compat::kWaitInfinite))
+  if (*process && !host::WaitForProgram(**process))
     return support::MakeError(support::Errc::Timeout, "the program opened for " + support::AnsiToUtf8(path) +
                                                           " still runs after the wait limit of " +
-                                                          std::to_string(limit.count()) + " ms");
+                                                          std::to_string(host::CurrentHost().waitLimit.count()) + " ms");
   return {};
 }
 
