@@ -3,8 +3,8 @@
 //
 // A simulated platform client. It serves the relay's wire format
 // (docs/platform-channel.md) on 127.0.0.1, writes "DIR/port" (the port, then
-// "token=HEX"; readable by its user only) and accepts only requests that
-// carry that token. Its state is DIR/state.db (SQLite); every command is
+// "token=HEX"; readable by its user only), accepts only requests that
+// carry that token and proves itself in every answer (ChannelProof.h). Its state is DIR/state.db (SQLite); every command is
 // logged to DIR/commands.log; DIR/faults.json injects faults (SimSupport.h).
 // It ends on SIGTERM/SIGINT, when DIR/shutdown appears, or on "-quit".
 #include <httplib.h>

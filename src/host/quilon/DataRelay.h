@@ -27,7 +27,7 @@ inline constexpr long kMoxDPNotRunning = 90;      // no client runs (no channel 
 inline constexpr long kMoxDPTimeout = 91;         // no answer within the relay's time-out
 inline constexpr long kMoxDPBadAnswer = 92;       // an answer that is not the wire format
 inline constexpr long kMoxDPRefused = 93;         // the client refused the request (token), or the answer did not prove the client
-inline constexpr long kMoxDPBadArgument = 94;     // the command cannot be sent (empty name)
+inline constexpr long kMoxDPBadArgument = 94;     // the command cannot be sent (empty name, no nonce, no event thread)
 
 // Completion of an asynchronous command: (first text, request id, number).
 using MoxDPCompletion = long (*)(const std::string& text, const std::string& requestId, long number);
