@@ -29,7 +29,9 @@ namespace compat {
 
 // NotFound when `text` has no scheme.
 support::Result<std::string> UrlScheme(std::string_view text);
-// Parse when `text` is neither a Windows path nor a URL.
+// Parse when `text` is neither a Windows path nor a URL, or when its
+// canonical form would read back as another URL (a canonical form is always
+// its own canonical form).
 support::Result<std::string> CanonicalizeUrl(std::string_view text);
 // InvalidArgument when `url` is not a file URL naming a drive or share path.
 support::Result<std::string> PathFromUrl(std::string_view url);
