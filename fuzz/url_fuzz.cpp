@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)compat::IsScriptUrl(text);
   if (auto canonical = compat::CanonicalizeUrl(text)) {
     auto again = compat::CanonicalizeUrl(*canonical);
+    if (!again || *again != *canonical)
+      std::fprintf(stderr, "[%s] -> [%s] -> [%s]\n", text.c_str(), canonical->c_str(),
+                   again ? again->c_str() : again.error().message.c_str());
     Check(again.ok() && *again == *canonical, "canonical form is stable");
   }
   if (auto path = compat::PathFromUrl(text)) {

@@ -72,12 +72,23 @@ class ParsedUri {
   }
 
  private:
-  // Removing dot segments can bring a colon into the first segment of a
-  // relative reference ("f/../javascript:x"), which then reads as a scheme;
-  // RFC 3986 keeps it a path with "./".
+  // The parser's dot removal leaves paths that read differently once written
+  // and read again: a "./" kept for a segment that ".." then removed, a colon
+  // brought into the first segment of a relative reference, where it reads
+  // as a scheme ("f/../javascript:x"), a path left starting with "//" without
+  // a host, where it reads as one ("file:.//x"). So a path without a host
+  // loses its leading "./", starts with one "/" at most (as RFC 3986 resolves
+  // ".//x") and gets "./" back only before such a colon.
   void KeepPathAPath(std::string& out) const {
-    if (m_uri.scheme.first || m_uri.hostText.first) return;
-    if (out.substr(0, out.find_first_of("/?#")).find(':') != std::string::npos) out.insert(0, "./");
+    if (m_uri.hostText.first) return;
+    const size_t path = m_uri.scheme.first ? Text(m_uri.scheme).size() + 1 : 0;
+    while (out.compare(path, 2, "./") == 0) out.erase(path, 2);
+    if (out.compare(path, 2, "//") == 0) {
+      size_t end = out.find_first_not_of('/', path);
+      out.erase(path, (end == std::string::npos ? out.size() : end) - path - 1);
+    } else if (path == 0 && out.substr(0, out.find_first_of("/?#")).find(':') != std::string::npos) {
+      out.insert(0, "./");
+    }
   }
   static std::string_view Text(const UriTextRangeA& range) {
     return range.first ? std::string_view(range.first, static_cast<size_t>(range.afterLast - range.first))
@@ -130,6 +141,23 @@ support::Error NoShare(support::Errc code, std::string_view text) {
   return support::MakeError(code, "no server or share name in " + std::string(text));
 }
 
+// The Windows path a file URL names, its dots not yet resolved;
+// InvalidArgument when it is no file URL naming a drive or share.
+support::Result<std::string> WindowsPathOf(std::string_view url) {
+  auto scheme = UrlScheme(url);
+  if (!scheme || !NamesEqualNoCase(*scheme, "file"))
+    return support::MakeError(support::Errc::InvalidArgument, "not a file URL: " + std::string(url));
+  ParsedUri uri;
+  if (!uri.Parse(url)) return NotAUrl(url);
+  std::string lower = "file" + std::string(url.substr(4));
+  std::vector<char> buffer(lower.size() + 1, '\0');
+  if (uriUriStringToWindowsFilenameA(lower.c_str(), buffer.data()) != URI_SUCCESS) return NotAUrl(url);
+  std::string path = buffer.data();
+  if (!IsWindowsPath(path))
+    return support::MakeError(support::Errc::InvalidArgument, "file URL names no drive or share: " + std::string(url));
+  return path;
+}
+
 }  // namespace
 
 support::Result<std::string> UrlScheme(std::string_view text) {
@@ -140,7 +168,9 @@ support::Result<std::string> UrlScheme(std::string_view text) {
   return std::string(text.substr(0, i));
 }
 
-support::Result<std::string> CanonicalizeUrl(std::string_view text) {
+namespace {
+
+support::Result<std::string> CanonicalOnce(std::string_view text) {
   std::string url(text);
   if (IsWindowsPath(text)) {
     std::string path(text);
@@ -153,28 +183,33 @@ support::Result<std::string> CanonicalizeUrl(std::string_view text) {
     std::vector<char> buffer(path.size() * 3 + 9, '\0');
     if (uriWindowsFilenameToUriStringA(path.c_str(), buffer.data()) != URI_SUCCESS) return NotAUrl(text);
     url = buffer.data();
-  } else if (auto path = PathFromUrl(text)) {
-    // A file URL's dots are resolved on its path, below its drive.
-    return CanonicalizeUrl(*path);
+  } else if (auto path = WindowsPathOf(text)) {
+    // A file URL's dots are resolved on its path, below its drive or share.
+    return CanonicalOnce(*path);
   }
   ParsedUri uri;
   if (!uri.Parse(url) || uri.HasDriveLetterScheme()) return NotAUrl(text);
   return uri.Normalized();
 }
 
+}  // namespace
+
+support::Result<std::string> CanonicalizeUrl(std::string_view text) {
+  auto canonical = CanonicalOnce(text);
+  if (!canonical) return canonical;
+  // A form the parser reads back as another URL (odd runs of slashes and dot
+  // segments) is no canonical form: such text is refused, not made into
+  // something it did not say.
+  auto again = CanonicalOnce(*canonical);
+  if (!again || *again != *canonical)
+    return support::MakeError(support::Errc::Parse, "no canonical form for " + std::string(text));
+  return canonical;
+}
+
 support::Result<std::string> PathFromUrl(std::string_view url) {
-  auto scheme = UrlScheme(url);
-  if (!scheme || !NamesEqualNoCase(*scheme, "file"))
-    return support::MakeError(support::Errc::InvalidArgument, "not a file URL: " + std::string(url));
-  ParsedUri uri;
-  if (!uri.Parse(url)) return NotAUrl(url);
-  std::string lower = "file" + std::string(url.substr(4));
-  std::vector<char> buffer(lower.size() + 1, '\0');
-  if (uriUriStringToWindowsFilenameA(lower.c_str(), buffer.data()) != URI_SUCCESS) return NotAUrl(url);
-  std::string path = buffer.data();
-  if (!IsWindowsPath(path))
-    return support::MakeError(support::Errc::InvalidArgument, "file URL names no drive or share: " + std::string(url));
-  auto resolved = ResolveDots(path);
+  auto path = WindowsPathOf(url);
+  if (!path) return path.error();
+  auto resolved = ResolveDots(*path);
   if (!resolved) return NoShare(support::Errc::InvalidArgument, url);
   return std::move(*resolved);
 }

@@ -11,11 +11,14 @@
 //    "file://srv/share/x"); any other text must be a valid URL or relative
 //    reference (RFC 3986). Both are normalised: scheme and host in lower
 //    case, "." and ".." segments resolved (".." never climbs above the
-//    first segment), needless escapes removed.
-//  - Server and share are names, never "." or "..": a Windows path with
-//    such a server or share ("\\..\..\x") is refused, and so is a file URL
-//    whose host is one, also when escaped ("file://../x", "file://%2E%2E/x"),
-//    so no canonical form or path climbs above the shares.
+//    first segment), needless escapes removed. A path without a host loses
+//    a leading "./", starts with one "/" at most and keeps "./" only before
+//    a colon that would read as a scheme; text whose canonical form would
+//    still read back as another URL is refused.
+//  - Server and share are names, never "." or "..": a Windows path or a
+//    file URL with such a server or share ("\\..\..\x", "file://../x",
+//    "file://srv/./x", also escaped: "file://%2E%2E/x") is refused, so no
+//    canonical form or path climbs above the shares.
 //  - File path of a URL: only for file URLs that name a drive or a share
 //    ("C:\a b\x.htm", "\\srv\share\x"); a file URL without either
 //    ("file:///etc/passwd") names no Windows path and is refused.
@@ -29,7 +32,9 @@ namespace compat {
 
 // NotFound when `text` has no scheme.
 support::Result<std::string> UrlScheme(std::string_view text);
-// Parse when `text` is neither a Windows path nor a URL.
+// Parse when `text` is neither a Windows path nor a URL, or when its
+// canonical form would read back as another URL (a canonical form is always
+// its own canonical form).
 support::Result<std::string> CanonicalizeUrl(std::string_view text);
 // InvalidArgument when `url` is not a file URL naming a drive or share path.
 support::Result<std::string> PathFromUrl(std::string_view url);

@@ -50,10 +50,13 @@ TEST(UrlMonTest, Canonicalize) {
       {"http://a b", nullptr, "a blank is no URL"},
       {"R:..//x", nullptr, "a drive-relative path is no URL (found by url_fuzz)"},
       {"f/../javascript:x", "./javascript:x", "resolving dots brings no scheme (found by url_fuzz)"},
+      {"mailto:.//x", "mailto:/x", "nor a host (found by url_fuzz)"},
+      {"file:///.//././/.e//.//./", nullptr, "a form read back as another URL is none (found by url_fuzz)"},
       {"\\\\..\\..\\x.htm", nullptr, "\"..\" is no server name"},
       {"\\\\srv\\.\\x.htm", nullptr, "nor \".\" a share name"},
       {"file://../../x.htm", nullptr, "nor a file URL's host"},
       {"file://%2E%2E/x.htm", nullptr, "also escaped"},
+      {"file://.e:/./19", nullptr, "nor a file URL's share (found by url_fuzz)"},
   };
   for (const auto& row : rows) {
     Check(row, compat::CanonicalizeUrl(row.in));
