@@ -14,19 +14,40 @@ namespace cli {
 namespace {
 
 
+// A word that starts with '-' is an option, never a file: a mistyped option
+// must not become a file of patient data (a file named so is given as ./-x).
+bool IsOptionWord(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+constexpr const char* kExportUsage = "export: usage: moxfremd export FILE.json [--force]";
+constexpr const char* kImportUsage = "import: usage: moxfremd import FILE.json";
+
 int RunExport(const std::vector<std::string>& args) {
-  if (args.size() != 1) return UsageError("export: usage: moxfremd export FILE.json");
+  std::string file;
+  bool force = false;
+  for (const auto& a : args) {
+    if (a == "--force") force = true;
+    else if (IsOptionWord(a)) return UsageError("export: unknown option " + a + " (" + kExportUsage + ")");
+    else if (file.empty()) file = a;
+    else return UsageError(kExportUsage);
+  }
+  if (file.empty()) return UsageError(kExportUsage);
+  std::error_code ec;
+  if (!force && std::filesystem::exists(std::filesystem::path(file), ec))
+    return Failure("export: " + file + " exists; give --force to replace it");
   if (!OpenPracticeDatabase("export")) return kExitFailed;
-  auto json = host::ExportPracticeJson(dbDatabaseRO);
+  std::size_t records = 0;
+  auto json = host::ExportPracticeJson(dbDatabaseRO, &records);
   host::ClosePracticeDatabase();
   if (!json) return Failure("export: " + json.error().message);
-  if (auto st = compat::posix::WriteFileAtomic(std::filesystem::path(args[0]), *json); !st)
+  if (auto st = compat::posix::WriteFileAtomic(std::filesystem::path(file), *json); !st)
     return Failure("export: " + st.error().message);
+  std::cout << "exported=" << records << "\n";
   return kExitOk;
 }
 
 int RunImport(const std::vector<std::string>& args) {
-  if (args.size() != 1) return UsageError("import: usage: moxfremd import FILE.json");
+  if (args.size() != 1) return UsageError(kImportUsage);
+  if (IsOptionWord(args[0])) return UsageError("import: unknown option " + args[0] + " (" + kImportUsage + ")");
   std::ifstream in{std::filesystem::path(args[0]), std::ios::binary};
   if (!in) return Failure("import: cannot read " + args[0]);
   if (!OpenPracticeDatabase("import")) return kExitFailed;
@@ -63,7 +84,7 @@ int RunPatients(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("export", "export FILE.json                   write the practice records as JSON", RunExport);
+MOX_CLI_COMMAND("export", "export FILE.json [--force]         write the practice records as JSON (exported=N)", RunExport);
 MOX_CLI_COMMAND("import", "import FILE.json                   load practice records (all or nothing)", RunImport);
 MOX_CLI_COMMAND("patients", "patients                           list patients: number TAB name TAB birth date", RunPatients);
 

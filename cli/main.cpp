@@ -1,6 +1,7 @@
 // moxfremd: the operator's tool and our own host program. Global options come
 // before the command word: moxfremd [--root DIR] [--now TS] [--answers LIST]
 // [--dialog FILE] [--timeout SECONDS] COMMAND [ARG ...]
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -98,6 +99,13 @@ int Main(int argc, char** argv) {
   auto it = Commands().find(argv[i]);
   if (it == Commands().end()) return UsageError(std::string("unknown command '") + argv[i] + "' (see moxfremd --help)");
 
+  // `COMMAND --help` only shows the command's usage: it never runs the
+  // command with "--help" as one of its words.
+  std::vector<std::string> args(argv + i + 1, argv + argc);
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    std::cout << "usage: moxfremd " << it->second.synopsis << "\n";
+    return kExitOk;
+  }
   if (!g_options.now.empty() && !support::SetFixedNow(g_options.now))
     return UsageError("--now expects YYYYMMDDHHMMSS, got '" + g_options.now + "'");
   compat::Services services;
@@ -105,7 +113,6 @@ int Main(int argc, char** argv) {
   compat::SetServices(std::move(services));
   InstallHostForCli(g_options);
 
-  std::vector<std::string> args(argv + i + 1, argv + argc);
   return it->second.run(args);
 }
 

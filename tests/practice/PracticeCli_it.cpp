@@ -3,6 +3,10 @@
 // seen from another process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
 #include "host/Workstation.h"
 #include "host/dbfiles/DBFiles.h"
 #include "host/records/ZPat.h"
@@ -38,8 +42,44 @@ TEST_F(PracticeCli, ExportImportExportBetweenRootsIsIdentical) {
   EXPECT_EQ(bad.rc, 1);
   EXPECT_NE(bad.err.find("CZPat record 2"), std::string::npos) << bad.err;
   EXPECT_NE(bad.err.find("\"AdrNr\""), std::string::npos) << bad.err;
-  ASSERT_EQ(Cli("export '" + b.string() + "'", other.path()).rc, 0);
+  ASSERT_EQ(Cli("export '" + b.string() + "' --force", other.path()).rc, 0);
   EXPECT_EQ(testkit::ReadFileBytes(a), testkit::ReadFileBytes(b));
+}
+
+// An option-looking word is never a file, and an existing file is replaced
+// only when asked: a mistyped option must not write or read patient data.
+TEST_F(PracticeCli, ExportAndImportTakeNoOptionAsAFileAndKeepExistingFiles) {
+  ASSERT_EQ(Cli("init --demo").rc, 0);
+  const auto cwdHelp = std::filesystem::current_path() / "--help";
+  CliRun help = Cli("export --help");
+  EXPECT_EQ(help.rc, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("usage: moxfremd export FILE.json", 0), 0u) << help.out;
+  EXPECT_FALSE(std::filesystem::exists(cwdHelp));
+  help = Cli("import --help");
+  EXPECT_EQ(help.rc, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("usage: moxfremd import FILE.json", 0), 0u) << help.out;
+  for (const char* word : {"-x", "--forse"}) {
+    CliRun r = Cli(std::string("export ") + word);
+    EXPECT_EQ(r.rc, 2) << word;
+    EXPECT_NE(r.err.find(std::string("unknown option ") + word), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / word)) << word;
+    EXPECT_EQ(Cli(std::string("import ") + word).rc, 2) << word;
+  }
+
+  const auto file = Root() / "praxis.json";
+  testkit::WriteFileBytes(file, "kept");
+  CliRun refused = Cli("export '" + file.string() + "'");
+  EXPECT_EQ(refused.rc, 1);
+  EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+  EXPECT_EQ(testkit::ReadFileBytes(file), "kept");
+
+  CliRun forced = Cli("export --force '" + file.string() + "'");
+  ASSERT_EQ(forced.rc, 0) << forced.err;
+  const auto doc = nlohmann::json::parse(testkit::ReadFileBytes(file));
+  std::size_t records = 0;
+  for (const auto& [cls, list] : doc["records"].items()) records += list.size();
+  EXPECT_GT(records, 0u);
+  EXPECT_EQ(forced.out, "exported=" + std::to_string(records) + "\n");
 }
 
 TEST_F(PracticeCli, PatientsListNumberNameAndBirthDate) {

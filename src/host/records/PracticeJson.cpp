@@ -13,9 +13,10 @@ using Json = nlohmann::ordered_json;
 using support::Errc;
 using support::MakeError;
 
-support::Result<std::string> ExportPracticeJson(CKtDatabase& db) {
+support::Result<std::string> ExportPracticeJson(CKtDatabase& db, std::size_t* written) {
   if (!db.IsOpen()) return MakeError(Errc::InvalidArgument, "practice database not open");
   Json records = Json::object();
+  std::size_t count = 0;
   for (const auto& cls : TableRecordClasses()) {
     auto rec = cls.make(db);
     Json list = Json::array();
@@ -30,6 +31,7 @@ support::Result<std::string> ExportPracticeJson(CKtDatabase& db) {
         else o[f.name] = support::AnsiToUtf8(store::ValueText(v));
       }
       list.push_back(std::move(o));
+      ++count;
     }
     if (st != kKtEndOfFile && st != kKtNotFound) return MakeError(Errc::Io, cls.name + ": " + rec->LastError());
     records[cls.name] = std::move(list);
@@ -38,6 +40,7 @@ support::Result<std::string> ExportPracticeJson(CKtDatabase& db) {
   doc["format"] = kPracticeJsonFormat;
   doc["version"] = kPracticeJsonVersion;
   doc["records"] = std::move(records);
+  if (written) *written = count;
   return doc.dump(2) + "\n";
 }
 

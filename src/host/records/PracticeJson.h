@@ -19,7 +19,8 @@
 
 namespace host {
 
-support::Result<std::string> ExportPracticeJson(CKtDatabase& db);
+// `records`, when given, receives the number of records written.
+support::Result<std::string> ExportPracticeJson(CKtDatabase& db, std::size_t* records = nullptr);
 
 // Loads a document as ExportPracticeJson writes it. A record whose first key
 // exists replaces it; others are added; records not named stay. Fields left
