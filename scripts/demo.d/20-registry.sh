@@ -4,5 +4,8 @@ mox reg add 'HKLM\SOFTWARE\Network Associates\TVD\VirusScan Enterprise\CurrentVe
 mox reg query 'HKLM\SOFTWARE\Network Associates\TVD\VirusScan Enterprise\CurrentVersion'
 mox call GetFremdProgPath 15
 mox call GetFremdProgPath 0
-MOXREC_LOG="$ROOT/recorder.log" mox call StartProg "$BIN/sim/recorder/mox-recorder hello \"a b\""
+MOXREC_LOG="$ROOT/recorder.log" mox call StartProg "$BIN/../lib/moxfremd/mox-recorder hello \"a b\""
+# The program runs on its own: give it a moment to write, then check it did.
+for _ in $(seq 50); do [ -s "$ROOT/recorder.log" ] && break; sleep 0.1; done
+[ -s "$ROOT/recorder.log" ] || { echo "demo: StartProg did not run the recorder" >&2; exit 1; }
 echo "recorded: $(cat "$ROOT/recorder.log")"
