@@ -82,6 +82,23 @@ TEST_F(PracticeCli, ExportAndImportTakeNoOptionAsAFileAndKeepExistingFiles) {
   EXPECT_EQ(forced.out, "exported=" + std::to_string(records) + "\n");
 }
 
+// Demo records loaded again would reset the practice's own changes.
+TEST_F(PracticeCli, DemoDataGoOnlyIntoAPracticeWithoutPatients) {
+  ASSERT_EQ(Cli("init --demo").rc, 0);
+  testkit::WriteFileBytes(Root() / "change.json",
+                          R"({"format":"moxfremd-practice","version":1,"records":{"CZPat":[{"PatNr":"1001","Info":"changed"}]}})");
+  ASSERT_EQ(Cli("import '" + (Root() / "change.json").string() + "'").rc, 0);
+  const auto before = Root() / "before.json", after = Root() / "after.json";
+  ASSERT_EQ(Cli("export '" + before.string() + "'").rc, 0);
+
+  CliRun again = Cli("init --demo");
+  EXPECT_EQ(again.rc, 1);
+  EXPECT_NE(again.err.find("demo data go only into an empty practice"), std::string::npos) << again.err;
+  ASSERT_EQ(Cli("export '" + after.string() + "'").rc, 0);
+  EXPECT_EQ(testkit::ReadFileBytes(before), testkit::ReadFileBytes(after));
+  EXPECT_EQ(Cli("init").rc, 0);  // setting the workstation up again stays possible
+}
+
 TEST_F(PracticeCli, PatientsListNumberNameAndBirthDate) {
   ASSERT_EQ(Cli("init --demo").rc, 0);
   CliRun r = Cli("patients");

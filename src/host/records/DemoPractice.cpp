@@ -11,6 +11,7 @@
 #include "compat/RootSetup.h"
 #include "compat/posix/AtomicFile.h"
 #include "host/records/PracticeJson.h"
+#include "host/records/ZPat.h"
 #include "store/PracticeStore.h"
 
 namespace host {
@@ -30,6 +31,18 @@ support::Status LoadDemoPractice(const compat::RootSetupOptions& options) {
   if (!conn) return conn.error();
   CKtDatabase db(false);
   db.Attach(std::move(*conn));
+  // Demo records replace records of the same key: loaded into a practice in
+  // use they would reset its patients (on a shared database for every
+  // workstation), so they go only into a practice without patients.
+  CZPat pat(db);
+  pat.SetKey(1);
+  pat.SetForwardOnly(true);
+  if (int st = pat.GetAll(); st == kKtOk)
+    return support::MakeError(support::Errc::InvalidArgument,
+                              "the practice already holds patients; demo data go only into an empty practice "
+                              "(run init without --demo to set up this workstation)");
+  else if (st != kKtEndOfFile && st != kKtNotFound)
+    return support::MakeError(support::Errc::Io, "the practice's patients cannot be read: " + pat.LastError());
   auto stored = ImportPracticeJson(db, *json);
   if (!stored) return support::MakeError(stored.error().code, file.filename().string() + ": " + stored.error().message);
   return {};
