@@ -44,10 +44,13 @@ void CdiaIExplorer::OnContentRendered() {
 }
 
 void CdiaIExplorer::WaitForFirstPage() {
-  const auto start = std::chrono::steady_clock::now();
-  for (int step = 1; step <= kLoadWaitSteps && !m_bLoaded; ++step) {
-    auto left = start + step * kLoadWaitStep - std::chrono::steady_clock::now();
-    compat::PumpMessages(std::chrono::duration_cast<std::chrono::milliseconds>(left));
+  // One deadline for the whole wait: messages dispatched on the way do not
+  // shorten it, and the time left is rounded up so the wait never ends early.
+  const auto end = std::chrono::steady_clock::now() + kLoadWaitSteps * kLoadWaitStep;
+  while (!m_bLoaded) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero()) break;
+    compat::PumpMessages(left);
   }
 }
 
