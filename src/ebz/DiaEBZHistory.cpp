@@ -17,15 +17,13 @@ bool Digits(const std::string& text) {
 }
 
 // The stored answer (prefix "EEBZ1_") or error message ("EEBZ2_") of a line:
-// the file of its own document date and time, else the newest of its number.
+// named by its number and the document's date and time; empty when the line
+// holds no date and time to name it by.
 std::string ReceivedFile(const CEBZStatusline& line, const char* prefix) {
   const std::string& antrag = line.m_sAntragsNummer;
   const std::string date = Trim(line.m_sDokumentDatum), time = Trim(line.m_sErhaltTime);
-  if (Digits(date) && Digits(time)) {
-    const std::string file = CEplanAntrag::MakeEBZFileName(antrag, prefix + antrag + "_" + date + time + ".xml");
-    if (!file.empty() && FileExistsDB(file)) return file;
-  }
-  return std::string(prefix) == "EEBZ1_" ? CEplanAntrag::GetAntwortfile(antrag) : CEplanAntrag::GetErrorfile(antrag);
+  if (!Digits(date) || !Digits(time)) return {};
+  return CEplanAntrag::MakeEBZFileName(antrag, prefix + antrag + "_" + date + time + ".xml");
 }
 
 // The answer indicator of an answer line: from its stored document when it
