@@ -11,9 +11,9 @@
 #include <iostream>
 
 #include "EbzCommand.h"
+#include "ebz/EbzDocumentAttribute.h"
 #include "ebz/EbzTelematik.h"
 #include "host/KtText.h"
-#include "host/dbfiles/DBFiles.h"
 #include "host/records/KtDatabase.h"
 #include "moxfremd/EplanAntrag.h"
 #include "support/CodePage.h"
@@ -40,16 +40,6 @@ bool FindLine(const std::string& antrag, CEBZStatusline& line) {
   const size_t at = CEplanAntrag::FindStatusLine(antrag, lines, "12");
   line = lines[at];
   return !line.m_sLfdNr.empty();
-}
-
-// The value of a root attribute of the stored document ("logische_version",
-// "nachrichtentyp"), empty when unknown.
-std::string DocumentAttribute(const std::string& file, const std::string& name, size_t length) {
-  std::string text;
-  if (!LoadTextFileDB(file, text)) return {};
-  const size_t at = text.find(name + "=");
-  if (at == std::string::npos || at + name.size() + 2 + length > text.size()) return {};
-  return text.substr(at + name.size() + 2, length);
 }
 
 // Parses FILE [--signer PID]; the application's file and line.
@@ -107,8 +97,8 @@ int RunSend(const std::vector<std::string>& args) {
   const std::string stored = CEplanAntrag::GetAntragsfile(antrag);
   CEplanAntrag rec;
   rec.m_sIK = line.m_sIK;
-  rec.m_sVersion = DocumentAttribute(stored, "logische_version", 5);
-  const bool ok = rec.SendAntragwithKim(nullptr, pat, plan, file, DocumentAttribute(stored, "nachrichtentyp", 3));
+  rec.m_sVersion = ::ebz::StoredDocumentAttribute(stored, "logische_version", 5);
+  const bool ok = rec.SendAntragwithKim(nullptr, pat, plan, file, ::ebz::StoredDocumentAttribute(stored, "nachrichtentyp", 3));
   std::cout << (ok ? "true" : "false") << '\n';
   return ok ? kExitOk : kExitFailed;
 }

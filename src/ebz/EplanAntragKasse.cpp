@@ -3,6 +3,7 @@
 // list of participating insurers.
 #include <cstdio>
 
+#include "ebz/EbzKasse.h"
 #include "host/KtDate.h"
 #include "host/KtText.h"
 #include "host/Paths.h"
@@ -97,6 +98,13 @@ bool CEplanAntrag::TryFindValidKarte(const std::string& patNr, const std::string
   return vdesc.GetByK1() == kKtOk || GetActVStatus(patNr, day, vdesc);
 }
 
+std::string ebz::InstitutionCode(const CZVDesc& vdesc) {
+  SEGKVersichertenstammdaten egk;
+  if (vdesc.IsEGK() && vdesc.GetEGKDaten(egk) && !Trim(egk.m_Kostentraegerkennung).empty())
+    return Trim(egk.m_Kostentraegerkennung);
+  return Trim(vdesc.m_IkNummer);
+}
+
 bool CEplanAntrag::KasseNimmtTeil(const std::string& patNr, const std::string& lebId, const std::string& date,
                                   bool /*bAsk*/) {
   m_sWantedVersion.clear();
@@ -105,10 +113,7 @@ bool CEplanAntrag::KasseNimmtTeil(const std::string& patNr, const std::string& l
   if (!ReadStempel(lebId, date, zaNr, mandant, false)) return false;
   CZVDesc vdesc(dbDatabaseRO);
   if (vdesc.FindMatching(patNr, DayOr(date), kKtExact) != kKtOk) return false;
-  m_sIK = Trim(vdesc.m_IkNummer);
-  SEGKVersichertenstammdaten egk;
-  if (vdesc.IsEGK() && vdesc.GetEGKDaten(egk) && !Trim(egk.m_Kostentraegerkennung).empty())
-    m_sIK = Trim(egk.m_Kostentraegerkennung);
+  m_sIK = ebz::InstitutionCode(vdesc);
   return !CZVDesc::IsIKSonst(m_sIK);
 }
 

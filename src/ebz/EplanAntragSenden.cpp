@@ -4,6 +4,7 @@
 
 #include "ebz/EbzSendClaim.h"
 #include "ebz/EbzTelematik.h"
+#include "ebz/EbzTransportReport.h"
 #include "host/KtDate.h"
 #include "host/KtText.h"
 #include "host/MsgBox.h"
@@ -38,9 +39,17 @@ struct ProgressBox {
   ~ProgressBox() { MoxCloseProgressBox(); }
 };
 
-// The message (and plan marker) of a transport result other than 1.
-void ReportTransport(int result, const std::string& kind, const std::string& pat, const std::string& plan,
-                     const std::string& antrag, bool mitteilung) {
+// A send that did not happen takes its claim back; the lines are read again.
+void NotSent(const std::string& pat, const std::string& plan, const std::string& lfdNr, const std::string& date,
+             std::vector<CEBZStatusline>& status) {
+  if (!ebz::ReleaseSendClaim(pat, plan, lfdNr, date)) HaltE("Achtung", "EBZ Update gescheitert...");
+  CEplanAntrag::DoReadEBZ(pat, plan, status);
+}
+
+}  // namespace
+
+void ebz::ReportTransport(int result, const std::string& kind, const std::string& pat, const std::string& plan,
+                          const std::string& antrag, bool mitteilung) {
   switch (result) {
     case -99: HaltE("Achtung", "Dienstkennung " + kind + " unbekannt"); break;
     case 2:
@@ -58,15 +67,6 @@ void ReportTransport(int result, const std::string& kind, const std::string& pat
     default: break;  // -3: the KIM address was reported already
   }
 }
-
-// A send that did not happen takes its claim back; the lines are read again.
-void NotSent(const std::string& pat, const std::string& plan, const std::string& lfdNr, const std::string& date,
-             std::vector<CEBZStatusline>& status) {
-  if (!ebz::ReleaseSendClaim(pat, plan, lfdNr, date)) HaltE("Achtung", "EBZ Update gescheitert...");
-  CEplanAntrag::DoReadEBZ(pat, plan, status);
-}
-
-}  // namespace
 
 int CEplanAntrag::GetServiceCode(const std::string& dottedVersion, const std::string& dokArt) {
   static const char* const kCodes[] = {"ZE", "KG", "KB", "KF", "PA", "PM", "MI", "UP"};
@@ -202,7 +202,7 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
     }
   }
   if (result != 1) {
-    ReportTransport(result, kind, pat, plan, antrag, mitteilung);
+    ebz::ReportTransport(result, kind, pat, plan, antrag, mitteilung);
     NotSent(pat, plan, lfdNr, today, m_Status);
     return false;
   }
