@@ -185,7 +185,10 @@ Settings ReadSettings(const fs::path& root) {
 bool AppendToIntegrationFile(const fs::path& xmlFile, const PatientData& patient, const std::vector<StoredDocument>& docs,
                              bool dicom) {
   std::string text = ReadAll(xmlFile);
-  size_t end = text.rfind(kTail);
+  // The practice rewrites the file with its own line ends: the closing tag
+  // is looked for alone, and a file without one is left as it is.
+  size_t end = text.rfind("</archive>");
+  if (end == std::string::npos && text.find_first_not_of(" \t\r\n") != std::string::npos) return false;
   if (end == std::string::npos) text = std::string(kHead) + kTail, end = text.rfind(kTail);
   text.insert(end, PatientXml(patient, docs, dicom));
   if (!dicom) AppendDatLines(xmlFile, docs);
