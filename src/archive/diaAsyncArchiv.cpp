@@ -131,13 +131,17 @@ bool CdiaAsyncArchiv::OnSave() {
     auto& p = m_file.GetXMLArchivPatients()[z.patient];
     auto& d = p.documents[z.document];
     const SIntegrationFileEntry key = KeyOf(d);
+    // The entry is looked up with the ids as it is written (not cut to the
+    // key's 16 bits), so a document is never stored twice.
+    const long archivId = support::Atoi(d.archiveID), diskId = support::Atoi(d.documentID),
+               fileId = support::Atoi(d.pageNo);
     const std::string what = support::Ansi("für Patient Nr. ") + m_patNr + " vom " + Db2Date(d.created) +
                              ", Kurzinfo '" + d.label1 + "'";
     SErgebnis r;
-    r.m_Referenz = archive::Referenz(key.archivId, key.documentId, key.pageNo);
+    r.m_Referenz = archive::Referenz(static_cast<int>(archivId), diskId, fileId);
     r.m_Kurzinfo = d.label1;
     CZArchiv entry;
-    if (entry.GetByIds(m_patNr, key.archivId, key.documentId, key.pageNo) == kKtOk) {
+    if (entry.GetByIds(m_patNr, archivId, diskId, fileId) == kKtOk) {
       Halt(kCaption, "Das Dokument " + what + ", ist bereits in Mox gespeichert!");
       r.m_Art = SErgebnis::Vorhanden;
       r.m_LfdNr = entry.m_LfdNr;
