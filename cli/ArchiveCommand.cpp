@@ -1,14 +1,22 @@
 // moxfremd archive ...: the document archive through its automation
 // interface (logon, filing, folders, search, taking new documents over,
-// fetching a document) and the integration file read on its own.
+// fetching a document), the import and search dialogs, and the integration
+// file read on its own.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <set>
 
 #include "Command.h"
+#include "HostSetup.h"
+#include "host/HostServices.h"
+#include "host/dialog/DialogDriver.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZPat.h"
 #include "moxfremd/MoxArchiv.h"
+#include "moxfremd/diaAsyncArchiv.h"
+#include "moxfremd/diaSuchArchiv.h"
 #include "support/CodePage.h"
 #include "support/Number.h"
 
@@ -16,7 +24,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: archive logon | file PATNR FILE... [--type N] [--folder NAME] [--description TEXT] | folders PATNR | "
-    "search PATNR | take PATNR [--category C] | load PATNR ENTRY OUTBASE [--tiff] | integration FILE";
+    "search PATNR | take PATNR [--category C] | load PATNR ENTRY OUTBASE [--tiff] | integration FILE | "
+    "import PATNR ARCHIVPATNR [--dicom] [--dialog SCRIPT] | pick PATNR [--out DIR] [--dialog SCRIPT]";
 
 std::string A(const std::string& utf8) { return support::Utf8ToAnsi(utf8); }
 
@@ -143,10 +152,79 @@ int Integration(const std::vector<std::string>& args) {
   return cli::kExitOk;
 }
 
+// The options of a dialog command: flags without a value and options with
+// one; false (usage error printed) for anything else.
+bool DialogOptions(const std::vector<std::string>& args, size_t first, const std::set<std::string>& flags,
+                   const std::set<std::string>& valued, std::map<std::string, std::string>& out) {
+  for (size_t i = first; i < args.size(); ++i) {
+    if (flags.count(args[i])) out[args[i]] = "1";
+    else if (valued.count(args[i]) && i + 1 < args.size()) out[args[i]] = args[i + 1], ++i;
+    else return cli::UsageError(kUsage), false;
+  }
+  return true;
+}
+
+// Runs the dialog with the actions of --dialog SCRIPT when given, else with
+// those of the global option.
+compat::INT_PTR RunDialog(CWPFMoxDialog& dialog, const std::map<std::string, std::string>& options) {
+  auto it = options.find("--dialog");
+  if (it == options.end()) return dialog.DoModal();
+  host::HostServices services = host::CurrentHost();
+  services.dialogs = cli::MakeCliDialogDriver(it->second);
+  host::ScopedHost scope(services);
+  return dialog.DoModal();
+}
+
+std::string Number(const std::string& lfd) {
+  return lfd.substr(std::min(lfd.size(), lfd.find_first_not_of(' ')));
+}
+
+int Import(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> options;
+  if (args.size() < 3 || !DialogOptions(args, 3, {"--dicom"}, {"--dialog"}, options)) return cli::kExitUsage;
+  CZPat pat;
+  if (!cli::OpenPracticeDatabase("archive import") || !Patient(args[1], pat)) return cli::kExitFailed;
+  CdiaAsyncArchiv dialog(nullptr, pat.m_PatNr, A(args[2]), options.count("--dicom") > 0);
+  const compat::INT_PTR result = RunDialog(dialog, options);
+  int stored = 0, failed = 0;
+  for (const auto& r : dialog.Ergebnisse()) {
+    const char* kind = r.m_Art == CdiaAsyncArchiv::SErgebnis::Gespeichert ? "stored="
+                       : r.m_Art == CdiaAsyncArchiv::SErgebnis::Vorhanden ? "present="
+                                                                           : "failed=";
+    std::cout << kind << cli::LineField(r.m_Referenz);
+    if (!r.m_LfdNr.empty()) std::cout << " entry=" << cli::LineField(Number(r.m_LfdNr));
+    std::cout << " label=" << cli::LineField(r.m_Kurzinfo) << "\n";
+    stored += r.m_Art == CdiaAsyncArchiv::SErgebnis::Gespeichert;
+    failed += r.m_Art == CdiaAsyncArchiv::SErgebnis::Fehler;
+  }
+  std::cout << "imported=" << stored << std::endl;
+  if (result != compat::IDOK) return cli::Failure("archive import: nothing imported (the dialog closed without OK)");
+  if (failed > 0) return cli::Failure("archive import: " + std::to_string(failed) + " documents could not be stored");
+  if (!dialog.IntegrationFileSaved())
+    return cli::Failure("archive import: the integration file could not be saved; the next import removes what was stored");
+  return cli::kExitOk;
+}
+
+int Pick(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> options;
+  if (args.size() < 2 || !DialogOptions(args, 2, {}, {"--out", "--dialog"}, options)) return cli::kExitUsage;
+  CZPat pat;
+  if (!cli::OpenPracticeDatabase("archive pick") || !Patient(args[1], pat)) return cli::kExitFailed;
+  CdiaSuchArchiv dialog(pat.m_PatNr, nullptr);
+  if (auto out = options.find("--out"); out != options.end()) dialog.SetZielordner(A(out->second));
+  const compat::INT_PTR result = RunDialog(dialog, options);
+  for (const auto& f : dialog.Dateien()) std::cout << "fetched=" << cli::LineField(f) << "\n";
+  for (const auto& e : dialog.NichtGeladen()) std::cout << "failed=" << cli::LineField(Number(e)) << "\n";
+  std::cout.flush();
+  if (result != compat::IDOK) return cli::Failure("archive pick: nothing fetched (the dialog closed without OK)");
+  if (!dialog.NichtGeladen().empty()) return cli::Failure("archive pick: some documents could not be fetched");
+  return cli::kExitOk;
+}
+
 int RunArchive(const std::vector<std::string>& args) {
   static const std::vector<std::pair<std::string, int (*)(const std::vector<std::string>&)>> kSub = {
       {"logon", Logon}, {"file", File}, {"folders", Folders}, {"search", Search},
-      {"take", Take},   {"load", Load}, {"integration", Integration}};
+      {"take", Take},   {"load", Load}, {"integration", Integration}, {"import", Import}, {"pick", Pick}};
   for (const auto& [name, fn] : kSub)
     if (!args.empty() && args[0] == name) return fn(args);
   return cli::UsageError(kUsage);
@@ -154,4 +232,4 @@ int RunArchive(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("archive", "archive logon|file|folders|search|take|load|integration ...", RunArchive);
+MOX_CLI_COMMAND("archive", "archive logon|file|folders|search|take|load|integration|import|pick ...", RunArchive);

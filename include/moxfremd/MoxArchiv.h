@@ -156,8 +156,19 @@ class CMoxArchiv {
   bool DoLoadDocument(int archivId, long diskId, long fileId, const std::string& archivPatNr,
                       const std::string& outBase, bool asTiff, std::vector<std::string>& files);
 
+  // A preview of the entry's document: its first page, exported by the
+  // archive as a bitmap, scaled into width x height (support/Bitmap.h).
+  // False, with an empty picture, when the entry names no document or the
+  // archive cannot export it; nothing is shown to the user.
+  bool GetPreview(const std::string& patNr, const std::string& entryKey, int width, int height,
+                  support::Bitmap& preview);
+
   std::string GetXMLIntegrationFile(bool exchangeFolder = false);
   std::string GetDATIntegrationFile(bool exchangeFolder = false);
+  // Where the archive's DICOM interface reports new images, as the program
+  // says (method 72 on the client workstation, else 71, with the practice's
+  // archive id). The program writes no DICOM file into the exchange folder,
+  // so the flag names the same file.
   std::string GetDICOMIntegrationFile(bool exchangeFolder = false);
   // Collects the patient's documents of the integration file as pending
   // entries (MMOIVector). Unless collectOnly, writes them as the patient's

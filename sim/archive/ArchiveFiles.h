@@ -39,15 +39,21 @@ struct PatientData {
 
 // Appends one patient element with the documents to the integration file
 // (made when missing): the new element goes before the closing root tag, so
-// everything else stays as it is. Also rewrites the DAT file's list.
+// everything else stays as it is. Also appends to the DAT file's list,
+// except for the DICOM file (its documents carry data source 36, no type).
 bool AppendToIntegrationFile(const std::filesystem::path& xmlFile, const PatientData& patient,
-                             const std::vector<StoredDocument>& docs);
+                             const std::vector<StoredDocument>& docs, bool dicom = false);
+// The file the DICOM interface reports new images in (methods 71 and 72),
+// as a Windows path and under the root.
+std::string DicomFileName(int archiveId);
+std::filesystem::path DicomFile(const std::filesystem::path& root, int archiveId);
 // A whole integration file holding the documents (the user's selection).
 bool WriteIntegrationFile(const std::filesystem::path& xmlFile, const PatientData& patient,
                           const std::vector<StoredDocument>& docs);
 // Exports a document: format 29 copies the file to `target`; format 5 writes
-// one small bitmap per page as target + "00.bmp", "01.bmp", ... False for
-// another format or a write failure.
+// one bitmap per page as target + "00.bmp", "01.bmp", ...: a picture of the
+// page (a document that is a bitmap itself, as it is). False for another
+// format or a write failure.
 bool ExportDocument(const std::filesystem::path& source, const StoredDocument& doc, const std::filesystem::path& target,
                     int format);
 

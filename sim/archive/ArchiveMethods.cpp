@@ -192,7 +192,9 @@ std::string TextOf(Session& s, int id, Invocation& call) {
   if (id == 14) return base + "KTTREFFE.DAT";
   if (id == 67) return base + "KTTREFFE.XML";
   (void)s;
-  return base + "DICOM" + std::to_string(call.I2(0).value_or(0)) + (id == 72 ? "C" : "") + ".XML";
+  // The client workstation's variant names the same file: here the client
+  // and the archive share the one root.
+  return DicomFileName(call.I2(0).value_or(0));
 }
 
 // Every call goes to calls.log as "METHOD|ARG|ARG...", so the practice

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
+#include "host/KtDate.h"
 #include "support/Atoi.h"
 
 namespace archive {
 
-long HighestLfdNr(const std::string& patNr) {
-  CZArchiv all;
+long HighestLfdNr(const std::string& patNr, CKtDatabase& db) {
+  CZArchiv all(db);
   all.ClearAll();
   all.m_PatNr = patNr;
   long highest = 0;
@@ -17,7 +18,7 @@ long HighestLfdNr(const std::string& patNr) {
 }
 
 int WriteWithNextLfdNr(CZArchiv& entry) {
-  long next = HighestLfdNr(entry.m_PatNr) + 1;
+  long next = HighestLfdNr(entry.m_PatNr, entry.Database()) + 1;
   for (int attempt = 0; attempt < 100; ++attempt, ++next) {
     char lfd[16];
     std::snprintf(lfd, sizeof lfd, "%4ld", next);
@@ -38,6 +39,24 @@ std::string Referenz20(long diskId, long fileId) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%10ld%ld", diskId, fileId);
   return buf;
+}
+
+int WriteImportedDocument(const std::string& patNr, const SXMLArchivDocument& d, CZArchiv& entry) {
+  const long archivId = support::Atoi(d.archiveID), diskId = support::Atoi(d.documentID), fileId = support::Atoi(d.pageNo);
+  entry.ClearAll();
+  entry.m_PatNr = patNr;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%5ld", archivId);
+  entry.m_ArchivId = buf;
+  std::snprintf(buf, sizeof buf, "%010ld%010ld", diskId, fileId);
+  entry.m_Referenz20 = buf;
+  entry.m_Referenz = Referenz(static_cast<int>(archivId), diskId, fileId);
+  entry.m_TypNr = d.newDocType;
+  entry.m_Beschreibung = (d.label1.empty() ? d.categoryName : d.label1).substr(0, 50);
+  entry.m_Datum = d.created.empty() ? GetKtDate() : d.created;
+  entry.m_Text1 = d.comment;
+  entry.m_Text2 = d.folder;
+  return WriteWithNextLfdNr(entry);
 }
 
 std::string LfdNrKey(const std::string& key) {

@@ -42,11 +42,15 @@ std::string CMoxArchiv::GetDATIntegrationFile(bool exchangeFolder) {
   return Connected() ? m_disp.GetIntegrationFilePath(false, exchangeFolder) : std::string();
 }
 
+// A file of our own naming in the exchange folder would never be written by
+// the archive: its images would be listed by nobody.
 std::string CMoxArchiv::GetDICOMIntegrationFile(bool exchangeFolder) {
   if (!Connected()) return {};
   auto id = host::ExternArchivId();
-  if (exchangeFolder) return m_disp.ExchangeFolder() + "DICOM.XML";
-  return id ? m_disp.CallText(m_disp.IsClient() ? 72 : 71, {Variant::I2(*id)}) : std::string();
+  std::string path = id ? m_disp.CallText(m_disp.IsClient() ? 72 : 71, {Variant::I2(*id)}) : std::string();
+  MOX_TRACE(3, "archiv", "CMoxArchiv::GetDICOMIntegrationFile(%d,%d): %s", exchangeFolder ? 1 : 0,
+            m_disp.IsClient() ? 1 : 0, path.c_str());
+  return path;
 }
 
 void CMoxArchiv::AddBVS(const SXMLArchivPatient&, const SXMLArchivDocument& d, const std::string& folder,

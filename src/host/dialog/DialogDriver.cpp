@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "compat/PathMap.h"
+#include "compat/posix/AtomicFile.h"
 #include "host/HostServices.h"
 #include "host/dialog/WPFMoxDialog.h"
 #include "host/dialog/WPFWebBrowser.h"
@@ -28,6 +30,7 @@ const char* VerbOf(Kind kind) {
     case Kind::WaitUntil: return "wait-until";
     case Kind::Call: return "call";
     case Kind::Click: return "click";
+    case Kind::Save: return "save";
   }
   return "?";
 }
@@ -135,6 +138,11 @@ support::Result<std::vector<DialogAction>> ParseDialogScript(std::string_view te
       for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) text += " " + std::string(word);
       a.text = support::Utf8ToAnsi(text);
       name = {};
+    } else if (verb == "save") {
+      if (auto st = needName("NAME FILE"); !st) return st.error();
+      a.kind = Kind::Save;
+      a.text = support::Utf8ToAnsi(rest.empty() ? rest : rest.substr(1));
+      if (a.text.empty()) return Bad(lineNo, "'save' needs NAME FILE");
     } else if (verb == "wait") {
       auto ms = support::ParseInteger(name, 0, 3600000);
       if (!ms || !NextWord(rest).empty()) return Bad(lineNo, "'wait' needs milliseconds (0 to 3600000)");
@@ -143,7 +151,7 @@ support::Result<std::vector<DialogAction>> ParseDialogScript(std::string_view te
       name = {};
     } else {
       return Bad(lineNo, "unknown action '" + std::string(verb) +
-                             "' (set, check, uncheck, select, tick, untick, cell, press, wait, click)");
+                             "' (set, check, uncheck, select, tick, untick, cell, press, save, wait, click)");
     }
     a.name = support::Utf8ToAnsi(name);
     actions.push_back(std::move(a));
@@ -212,6 +220,16 @@ support::Status ApplyDialogAction(CWPFMoxDialog& dialog, const DialogAction& a) 
         return ControlError(dialog, a.name, "has no column " + std::to_string(a.column));
       ok = static_cast<CWPFMatrixBase*>(control)->SetCell(a.row, a.column, a.text);
       break;
+    case Kind::Save: {
+      if (kind != WPFControlKind::Image) return ControlError(dialog, a.name, "holds no picture");
+      const auto& picture = static_cast<CWPFImage*>(control)->GetBitmap();
+      if (picture.Empty()) return ControlError(dialog, a.name, "shows no picture");
+      auto png = support::EncodePng(picture);
+      if (!png) return png.error();
+      if (auto st = compat::posix::WriteFileAtomic(compat::MapPath(a.text), *png); !st)
+        return support::MakeError(st.error().code, "cannot write " + support::AnsiToUtf8(a.text) + ": " + st.error().message);
+      return {};  // the dialog's data is unchanged
+    }
     default:
       break;
   }

@@ -20,6 +20,7 @@
 //   tick NAME ROW      tick mark of a table row on (untick NAME ROW: off)
 //   cell NAME ROW COLUMN TEXT   the text of a grid cell
 //   press HANDLER      OnSave, OnSaveAndExit, OnExit, ..., or the dialog's own
+//   save NAME FILE     the picture of an image control as a PNG file
 //   wait MS            let the dialog run (timers) for MS milliseconds
 //   click LINK-TEXT    follow the link with this text in the dialog's browser
 //                      control (the rest of the line, blanks collapsed)
@@ -52,10 +53,10 @@ class IDialogDriver {
 std::shared_ptr<IDialogDriver> CurrentDialogDriver();
 
 struct DialogAction {
-  enum class Kind { Set, Check, Uncheck, Select, Tick, Untick, Cell, Press, Wait, WaitUntil, Call, Click };
+  enum class Kind { Set, Check, Uncheck, Select, Tick, Untick, Cell, Press, Wait, WaitUntil, Call, Click, Save };
   Kind kind = Kind::Press;
   std::string name;  // control or handler (CP1252)
-  std::string text;  // Set, Cell; the link text of Click
+  std::string text;  // Set, Cell; the link text of Click; the file of Save
   int row = -1;      // Select, Tick, Untick, Cell
   int column = -1;   // Cell
   std::chrono::milliseconds duration{0};  // Wait; time limit of WaitUntil

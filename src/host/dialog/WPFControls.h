@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Bitmap.h"
+
 class CWPFMoxDialog;
 
 enum class WPFControlKind { TextBox, CheckBox, RadioButton, ComboBox, Matrix, Image, WebBrowser };
@@ -104,9 +106,14 @@ class CWPFImage : public CWPFControl {
   // The image resource shown (for example an animation frame name).
   void SetImage(std::string name) { m_image = std::move(name); }
   const std::string& GetImage() const { return m_image; }
+  // A picture made at run time (a document preview); empty when none. A
+  // dialog script saves it as PNG ("save NAME FILE").
+  void SetBitmap(support::Bitmap picture) { m_bitmap = std::move(picture); }
+  const support::Bitmap& GetBitmap() const { return m_bitmap; }
 
  private:
   std::string m_image;
+  support::Bitmap m_bitmap;
 };
 
 // A table (list or grid): columns, rows of cells, one selected row and a tick

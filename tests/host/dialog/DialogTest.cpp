@@ -37,6 +37,7 @@ class FormDialog : public CWPFMoxDialog {
     Attach(m_kind, "cmbKind");
     Attach(m_table, "gridDocs");
     Attach(m_locked, "txtLocked");
+    Attach(m_picture, "imgPreview");
     m_locked.EnableWindow(false);
     m_mail.Select();
     for (const char* k : {"Brief", "Befund", "Rechnung"}) m_kind.AddString(k);
@@ -65,6 +66,7 @@ class FormDialog : public CWPFMoxDialog {
   CWPFCheckBox m_consent;
   CWPFRadioButton m_fax, m_mail;
   CWPFComboBox m_kind;
+  CWPFImage m_picture;
   CWPFMatrixBase m_table;
 
   bool refuse = false;
@@ -117,6 +119,8 @@ TEST(Dialog, BadStepNamesItCancelsTheDialogAndEveryLaterOne) {
       {"set txtLocked x\n", "line 1: control 'txtLocked' of dialog diaForm is disabled or hidden"},
       {"uncheck rbMail\n", "line 1: control 'rbMail' of dialog diaForm cannot be unchecked"},
       {"press OnCTRL_Z\n", "line 1: dialog diaForm has no handler 'OnCTRL_Z'"},
+      {"save gridDocs p.png\n", "line 1: control 'gridDocs' of dialog diaForm holds no picture"},
+      {"save imgPreview p.png\n", "line 1: control 'imgPreview' of dialog diaForm shows no picture"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -150,6 +154,7 @@ TEST(Dialog, ScriptFileParsingNamesTheBadLine) {
       {"wait soon\n", "line 1: 'wait' needs milliseconds"},
       {"press\n", "line 1: 'press' needs HANDLER"},
       {"check a b\n", "line 1: 'check' takes one word"},
+      {"save imgPreview\n", "line 1: 'save' needs NAME FILE"},
   };
   for (const auto& [script, error] : bad) {
     auto r = host::ParseDialogScript(script);
