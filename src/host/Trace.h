@@ -54,6 +54,11 @@ class CKtTraceScope {
   CKtTraceScope(const char* category, const char* file, int line, const char* method, std::string argument);
   ~CKtTraceScope();
   void SetResult(std::string result) { m_result = std::move(result); }
+  // Sets the result and hands it on: `return trace.Return(found);`. Bools
+  // are written 1/0, numbers in decimal, texts as they are.
+  bool Return(bool value) { return SetResult(value ? "1" : "0"), value; }
+  int Return(int value) { return SetResult(std::to_string(value)), value; }
+  std::string Return(std::string value) { return SetResult(value), value; }
   CKtTraceScope(const CKtTraceScope&) = delete;
   CKtTraceScope& operator=(const CKtTraceScope&) = delete;
 
