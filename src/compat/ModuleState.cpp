@@ -71,9 +71,13 @@ void AddDialogResource(HINSTANCE module, std::string markupPath) {
   module->dialogs.insert(std::move(markupPath));
 }
 
+bool IsLibraryDialog(std::string_view markupPath) {
+  return markupPath.substr(0, kLibraryMarkup.size()) == kLibraryMarkup;
+}
+
 bool FindDialogResource(HINSTANCE module, std::string_view markupPath) {
   if (!module) return false;
-  if (module == LibraryResourceHandle() && markupPath.substr(0, kLibraryMarkup.size()) == kLibraryMarkup) return true;
+  if (module == LibraryResourceHandle() && IsLibraryDialog(markupPath)) return true;
   std::lock_guard<std::mutex> lock(Mutex());
   return module->dialogs.find(markupPath) != module->dialogs.end();
 }

@@ -36,6 +36,10 @@ bool FindResourceString(HINSTANCE module, unsigned id, std::string& text);
 // A dialog layout the module holds, by its markup path (exact spelling).
 void AddDialogResource(HINSTANCE module, std::string markupPath);
 bool FindDialogResource(HINSTANCE module, std::string_view markupPath);
+// Whether a markup path names a dialog of this library ("moxfremd/..."),
+// which is looked up in the current resources; the host's common dialogs
+// are not.
+bool IsLibraryDialog(std::string_view markupPath);
 
 // This library's resources for the scope, the caller's again after it.
 class CLibraryResources {

@@ -55,9 +55,10 @@ std::string CWPFMoxDialog::DialogName() const {
 
 compat::INT_PTR CWPFMoxDialog::DoModal() {
   if (m_hwnd) return -1;
-  // The layout comes from the current resource module, as a dialog template
-  // does: under a host's handle this library's dialogs are not found.
-  if (!compat::FindDialogResource(compat::AfxGetResourceHandle(), m_markupPath)) {
+  // This library's layouts come from the current resource module, as a dialog
+  // template does: under a host's handle they are not found. The host's
+  // common dialogs ("host/...") are found under any.
+  if (compat::IsLibraryDialog(m_markupPath) && !compat::FindDialogResource(compat::AfxGetResourceHandle(), m_markupPath)) {
     MOX_TRACE(1, "dialog", "%s: no such dialog in the current resources", m_markupPath.c_str());
     return -1;
   }
