@@ -270,6 +270,9 @@ class CEplanAntrag {
   // (-3 when the KIM address is unknown: nothing was handed to the module).
   int KimTransport(void* progress, const std::string& patNr, const std::string& dokArt, const std::string& ik,
                    const std::string& fileName, const std::string& signedFile);
+  // The history kind of a document sent as `kind`: "2" (notification) for
+  // "MIT", else "1" (application).
+  static std::string SetEBZDokArt(const std::string& kind);
   // The KIM service code of the document code at the dotted version; 0 when none.
   static int GetServiceCode(const std::string& dottedVersion, const std::string& dokArt);
   // Registry HKLM Software\Kelto\Mox "MoxKimSim" > 0.
@@ -294,6 +297,10 @@ class CEplanAntrag {
   // records it in the plan's history; kind 1 answer, 2 error. The stored name, empty on failure.
   static std::string StoreReceivedXML(const std::string& target, const std::string& patNr, const std::string& planNr,
                                       const std::string& text, int kind);
+  // An answer arrived for an application that was stored but, by its line,
+  // never sent: the line gets the disturbance note "1" and is recorded
+  // again. False when the line is no such record or cannot be written.
+  static bool SetStoerfall(const std::string& patNr, const std::string& planNr, const CEBZStatusline& application);
   // "genehmigt (75%)", "fehlende Versicherung", "abgelehnt" for indicator and subsidy code.
   static std::string AntwortText(const std::string& kennzeichen, const std::string& zuschuss);
   // The practice's KIM address from the telematics module; "XXX" when none

@@ -7,6 +7,8 @@
 #pragma once
 #include <string>
 
+#include "compat/Window.h"
+
 class CPatTransfer;
 
 // Patient advisor ("3D-Orvisto Plus"): its "AppBasePath" is registered.
@@ -19,13 +21,17 @@ bool Has_Mox_OV();
 // advisor window is open already it is brought to the front instead. False
 // when not installed, the export or the deletion fails, or the start fails,
 // or (with a message) the host's wait limit (--timeout) runs out before the
-// program ends; no answer is imported then.
+// program ends; no answer is imported then. With an `owner` window (of the
+// calling thread) the wait keeps serving that thread's messages, so the
+// window the advisor was called from stays alive meanwhile.
 bool Run_Mox_OV(const std::string& patNr, const std::string& caller, const std::string& inFile,
-                const std::string& outFile, const std::string& befund, CPatTransfer* answer);
+                const std::string& outFile, const std::string& befund, CPatTransfer* answer,
+                compat::HWND owner = nullptr);
 // Run_Mox_OV with "mox_ovin.dat" / "mox_ovout.dat" in the temporary folder.
 // A non-empty text is turned into findings by "MakeOvBefund" of the plan
 // module "MoxZePlan" first; "<FROM_LE>" in front of it marks a call from the
-// treatment entry (passed on without the marker as the caller text).
+// treatment entry: passed on without the marker as the caller text, with
+// the host's treatment-entry window (host/TreatmentWindow.h) as the owner.
 bool Call_Mox_OV(const char* patNr, const char* text, CPatTransfer* answer = nullptr);
 
 // Visualisation (ToolBook programs). Results: 0 started, 1 not installed or

@@ -2,13 +2,14 @@
 #include <cstdint>
 
 #include "frame/CallTable.h"
+#include "host/ExportGuard.h"
 #include "host/records/KtDatabase.h"
 #include "moxfremd/MoxArchiv.h"
 
-bool MoxDeleteXMLIntegrationFileEntry(std::int16_t archivId, std::int32_t documentId, std::int32_t pageNo) {
+bool MoxDeleteXMLIntegrationFileEntry(std::int16_t archivId, std::int32_t documentId, std::int32_t pageNo) try {
   CMoxArchiv archiv(nullptr, false, true);
   return archiv.IsLoggedOn() && archiv.DeleteXMLIntegrationFileEntries({{archivId, documentId, pageNo}});
-}
+} MOX_EXPORT_CATCH("archive", false)
 
 namespace {
 

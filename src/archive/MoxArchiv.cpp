@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "compat/ModuleState.h"
 #include "compat/Registry.h"
+#include "host/ExportGuard.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
 #include "host/Workstation.h"
@@ -168,7 +170,8 @@ bool CMoxArchiv::UseNewMethods() const {
   return ArchivVersionAtLeast(compat::RegReadText(compat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Kt\\PACS", "ProductVersion"), "5.2");
 }
 
-bool ZeigeArchiv(compat::HWND owner) {
+bool ZeigeArchiv(compat::HWND owner) try {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   CMoxArchiv archiv(owner);
   return archiv.IsLoggedOn() && archiv.Recherche();
-}
+} MOX_EXPORT_CATCH("archive", false)

@@ -98,6 +98,10 @@ support::Status RegWriteString(HKEY root, const std::string& subKey, const std::
 // as text without its NUL; empty when the key or value is missing or of
 // another type.
 std::string RegReadText(HKEY root, const std::string& subKey, const std::string& name);
+// A setting that may be stored as text or as a number: REG_SZ / REG_EXPAND_SZ
+// as RegReadText, REG_DWORD as its unsigned decimal text (an installer writes
+// numbers so); empty when missing or of another type.
+std::string RegReadSetting(HKEY root, const std::string& subKey, const std::string& name);
 
 // Applies a REGEDIT4 file (keys of HKLM, HKCU, HKCR) as one change: both
 // hives are read, changed and written under their locks, and when writing the

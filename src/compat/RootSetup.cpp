@@ -21,6 +21,12 @@ std::vector<Entry>& Steps() {
   return steps;
 }
 
+// Registrations refused because their number was taken.
+std::vector<Entry>& Refused() {
+  static std::vector<Entry> refused;
+  return refused;
+}
+
 // The Windows part of a root: drive C: with its Windows directory, the
 // plug-in folder for libraries loaded by name, and empty registry hives.
 support::Status SetUpWindowsTree(const RootSetupOptions&) {
@@ -45,11 +51,25 @@ const RootSetupRegistrar g_windowsTree(100, "windows", SetUpWindowsTree);
 
 }  // namespace
 
-void RegisterRootSetupStep(int order, std::string name, RootSetupStep step) {
-  Steps().push_back(Entry{order, std::move(name), std::move(step)});
+bool RegisterRootSetupStep(int order, std::string name, RootSetupStep step) {
+  const bool taken = std::any_of(Steps().begin(), Steps().end(), [&](const Entry& e) { return e.order == order; });
+  (taken ? Refused() : Steps()).push_back(Entry{order, std::move(name), std::move(step)});
+  return !taken;
+}
+
+void RemoveRootSetupStep(int order) {
+  for (auto* list : {&Steps(), &Refused()})
+    list->erase(std::remove_if(list->begin(), list->end(), [&](const Entry& e) { return e.order == order; }), list->end());
 }
 
 support::Status SetUpRoot(const RootSetupOptions& options) {
+  if (!Refused().empty()) {
+    const Entry& second = Refused().front();
+    const auto first = std::find_if(Steps().begin(), Steps().end(), [&](const Entry& e) { return e.order == second.order; });
+    return support::MakeError(support::Errc::Internal, "two set-up steps with number " + std::to_string(second.order) + ": " +
+                                                           (first != Steps().end() ? first->name : std::string("?")) +
+                                                           ", " + second.name);
+  }
   auto steps = Steps();
   std::stable_sort(steps.begin(), steps.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
   for (const auto& e : steps) {

@@ -18,9 +18,16 @@ using RootSetupStep = std::function<support::Status(const RootSetupOptions&)>;
 
 // Registers a step (usually from a static object in the step's unit).
 // Order bands: 100 compat, 200 store, 300 host, 400 frame, 500+ subsystems.
-void RegisterRootSetupStep(int order, std::string name, RootSetupStep step);
+// Every step has a number of its own: a number that is taken already is
+// refused (false), and SetUpRoot then fails naming both steps, since the
+// order of the two would depend on the order the units were linked in.
+bool RegisterRootSetupStep(int order, std::string name, RootSetupStep step);
+// Forgets the step of `order` and every refused registration of it (a test's
+// own steps).
+void RemoveRootSetupStep(int order);
 
-// Runs every step for the root of the current services bundle.
+// Runs every step for the root of the current services bundle; runs none when
+// a registration was refused.
 support::Status SetUpRoot(const RootSetupOptions& options);
 
 struct RootSetupRegistrar {

@@ -3,6 +3,7 @@
 #include "compat/Process.h"
 #include "documents/OpenFile.h"
 #include "documents/RtfLetter.h"
+#include "host/ExportGuard.h"
 #include "host/Trace.h"
 #include "moxfremd/Documents.h"
 
@@ -20,24 +21,24 @@ bool Traced(const support::Result<T>& result) {
 
 }  // namespace
 
-bool OpenFileByType(compat::HWND window, const char* path, int showMode) {
+bool OpenFileByType(compat::HWND window, const char* path, int showMode) try {
   if (!path) return false;
   return Traced(compat::Shell().Execute("open", path, "", ""));
-}
+} MOX_EXPORT_CATCH("documents", false)
 
-bool OpenFileByTypeDB(compat::HWND window, const char* path, int showMode) {
+bool OpenFileByTypeDB(compat::HWND window, const char* path, int showMode) try {
   return path && Traced(documents::OpenCopyWithWait(path));
-}
+} MOX_EXPORT_CATCH("documents", false)
 
 bool ShowRTFFileEx(compat::HWND window, const char* templateName, const CMapStringToString& values,
-                   const char* outputPath) {
+                   const char* outputPath) try {
   if (!templateName || !outputPath) return false;
   if (!Traced(documents::MakeLetter(templateName, values, outputPath))) return false;
   return Traced(documents::OpenCopyWithWait(outputPath));
-}
+} MOX_EXPORT_CATCH("documents", false)
 
-bool ShowRTFFile(compat::HWND window, const char* templateName, const CMapStringToString& values) {
+bool ShowRTFFile(compat::HWND window, const char* templateName, const CMapStringToString& values) try {
   auto path = documents::TempLetterPath();
   if (!Traced(path)) return false;
   return ShowRTFFileEx(window, templateName, values, path->c_str());
-}
+} MOX_EXPORT_CATCH("documents", false)

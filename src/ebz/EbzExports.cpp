@@ -8,6 +8,7 @@
 
 #include "compat/Library.h"
 #include "ebz/EbzDokumentNummer.h"
+#include "host/ExportGuard.h"
 #include "host/KtDate.h"
 #include "host/KtText.h"
 #include "host/MsgBox.h"
@@ -89,14 +90,21 @@ void KeepUnassigned(const std::string& antrag, const std::string& text, int kind
 }
 
 // Stores the document under store path + prefix + number and opens the plan.
+// A document that could not be stored has been reported by the store; it
+// still belongs to this patient and plan, so the plan is opened and the
+// patient number returned all the same.
 std::string StoreAndOpen(const std::string& antrag, const std::string& text, int kind) {
   if (const std::string why = WhyNotAssignable(antrag, text, kind); !why.empty()) {
     KeepUnassigned(antrag, text, kind, why);
     return {};
   }
   const auto [pat, plan] = CEplanAntrag::GetPlanKeyFromAntrag(antrag);
-  const std::string target = CEplanAntrag::MakeEBZFileName(antrag, (kind == 1 ? "EEBZ1_" : "EEBZ2_") + antrag);
-  if (target.empty() || CEplanAntrag::StoreReceivedXML(target, pat, plan, text, kind).empty()) return {};
+  const std::string name = (kind == 1 ? "EEBZ1_" : "EEBZ2_") + antrag;
+  const std::string target = CEplanAntrag::MakeEBZFileName(antrag, name);
+  if (target.empty())
+    HaltE(kMsgStdCaption, "Fehler beim Speichern der XML-Antwort!\n" + name);
+  else if (CEplanAntrag::StoreReceivedXML(target, pat, plan, text, kind).empty())
+    MOX_TRACE(1, kTrace, "received document for %s not stored", antrag.c_str());
   OpenPlanModule(CEplanAntrag::GetDokArtFromAntrag(antrag), pat, plan);
   return Trim(pat);
 }
@@ -129,39 +137,42 @@ std::string FatalError(const std::string& text, bool withDocument) {
 
 }  // namespace
 
-bool EBZVersandErfolgt(const char* antragArg, bool quiet) {
+bool EBZVersandErfolgt(const char* antragArg, bool quiet) try {
   const std::string antrag = Arg(antragArg);
+  CKtTraceScope trace(kTrace, __FILE__, __LINE__, "EBZVersandErfolgt", antrag);
   if (!IsAntragsnummer(antrag)) {
     MOX_TRACE(1, kTrace, "EBZVersandErfolgt: not an application number: %s", antrag.c_str());
-    return false;
+    return trace.Return(false);
   }
   const auto [pat, plan] = CEplanAntrag::GetPlanKeyFromAntrag(antrag);
   if (Trim(plan) != "999") CEplanAntrag::SetPlanMarker(pat, plan, 3, antrag, CEplanAntrag::IsMitteilungsNummer(antrag));
   if (!quiet) HaltI("KIM", "Zustellung erfolgt, Patient: " + Trim(pat) + " PlanNr: " + Trim(plan));
-  return true;
-}
+  return trace.Return(true);
+} MOX_EXPORT_CATCH("EBZ", false)
 
-std::string EBZVersandFehler(const char*, const char* antragArg, const char* document, bool withDocument) {
+std::string EBZVersandFehler(const char*, const char* antragArg, const char* document, bool withDocument) try {
   std::string antrag = Arg(antragArg);
+  CKtTraceScope trace(kTrace, __FILE__, __LINE__, "EBZVersandFehler", antrag);
   const std::string text = Arg(document);
   if (antrag.size() >= 10 && antrag.compare(7, 3, "FEH") == 0) antrag = FatalError(text, withDocument);
   if (!IsAntragsnummer(antrag)) {
     MOX_TRACE(1, kTrace, "EBZVersandFehler: no application number: %s", antrag.c_str());
-    return {};
+    return trace.Return(std::string());
   }
   const auto [pat, plan] = CEplanAntrag::GetPlanKeyFromAntrag(antrag);
   if (!withDocument) {
     HaltE("KIM Fehlermeldung", "Patient: " + Trim(pat) + " PlanNr : " + Trim(plan));
-    return Trim(pat);
+    return trace.Return(Trim(pat));
   }
-  return StoreAndOpen(antrag, text, 2);
-}
+  return trace.Return(StoreAndOpen(antrag, text, 2));
+} MOX_EXPORT_CATCH("EBZ", std::string())
 
-std::string EBZAntwortErhalten(const char*, const char* antragArg, const char* document) {
+std::string EBZAntwortErhalten(const char*, const char* antragArg, const char* document) try {
   const std::string antrag = Arg(antragArg);
+  CKtTraceScope trace(kTrace, __FILE__, __LINE__, "EBZAntwortErhalten", antrag);
   if (!IsAntragsnummer(antrag)) {
     MOX_TRACE(1, kTrace, "EBZAntwortErhalten: not an application number: %s", antrag.c_str());
-    return {};
+    return trace.Return(std::string());
   }
-  return StoreAndOpen(antrag, Arg(document), 1);
-}
+  return trace.Return(StoreAndOpen(antrag, Arg(document), 1));
+} MOX_EXPORT_CATCH("EBZ", std::string())

@@ -104,17 +104,18 @@ void ReadZahnersatz(const CKtXMLElement* ze, CEBZAntwort& out) {
 }  // namespace
 
 int CEplanAntrag::ReadEBZAntwort(const std::string& file, CEBZAntwort& antwort) {
+  CKtTraceScope trace("EBZ", __FILE__, __LINE__, "CEplanAntrag::ReadEBZAntwort", file);
   antwort = CEBZAntwort{};
   CKtSimpleXMLReader reader;
   const Load load = ReadDocument(file, reader);
   if (load == Load::Missing) {
     HaltE("Achtung", "Antwortdatei konnte nicht gelesen werden...");
-    return m_nError = 12;
+    return trace.Return(m_nError = 12);
   }
-  if (load == Load::NotXml) return m_nError = 7;
-  if (LocalName(reader.GetRoot()->GetName()) != "Nutzdaten") return m_nError = 8;
+  if (load == Load::NotXml) return trace.Return(m_nError = 7);
+  if (LocalName(reader.GetRoot()->GetName()) != "Nutzdaten") return trace.Return(m_nError = 8);
   const CKtXMLElement* a = Find(reader.GetRoot(), "Antwort");
-  if (!a) return m_nError = 9;
+  if (!a) return trace.Return(m_nError = 9);
   antwort.m_sVerarbeitungskennzeichen = Text(a, "Verarbeitungskennzeichen");
   antwort.m_sAntragsnummer = Text(a, "Antragsnummer_Mitteilungsnummer");
   antwort.m_sAntwortkennzeichen = Text(a, "Antwortkennzeichen");
@@ -128,28 +129,29 @@ int CEplanAntrag::ReadEBZAntwort(const std::string& file, CEBZAntwort& antwort) 
     antwort.m_sZuschussKFO = Text(kfo, "Zuschuss_KFO");
     antwort.m_sAnspruchsbeginn = Text(kfo, "Anspruchsbeginn");
   }
-  return m_nError = 0;
+  return trace.Return(m_nError = 0);
 }
 
 int CEplanAntrag::ReadEBZFehler(const std::string& file, CEBZFehler& fehler) {
+  CKtTraceScope trace("EBZ", __FILE__, __LINE__, "CEplanAntrag::ReadEBZFehler", file);
   fehler = CEBZFehler{};
   CKtSimpleXMLReader reader;
   const Load load = ReadDocument(file, reader);
   if (load == Load::Missing) {
     HaltE("Achtung", "Fehlerdatei konnte nicht gelesen werden...");
-    return m_nError = 12;
+    return trace.Return(m_nError = 12);
   }
-  if (load == Load::NotXml) return m_nError = 11;
-  if (LocalName(reader.GetRoot()->GetName()) != "Nutzdaten") return m_nError = 10;
+  if (load == Load::NotXml) return trace.Return(m_nError = 11);
+  if (LocalName(reader.GetRoot()->GetName()) != "Nutzdaten") return trace.Return(m_nError = 10);
   const CKtXMLElement* f = Find(reader.GetRoot(), "Fehlernachricht");
-  if (!f) return m_nError = 9;
+  if (!f) return trace.Return(m_nError = 9);
   fehler.m_sAntragsnummer = Text(f, "Antragsnummer_Mitteilungsnummer");
   const CKtXMLElement* info = Find(f, "Fehlerinformation");
   if (!info) info = Find(f, "Fehler");
   fehler.m_sFehlernummer = Text(info, "Fehlernummer");
   fehler.m_sFehlertext = Text(info, "Fehlertext");
   fehler.m_sXPath = Text(info, "XPath");
-  return m_nError = 0;
+  return trace.Return(m_nError = 0);
 }
 
 void CEplanAntrag::EBZDisplayFehler(const std::string& file) {

@@ -354,27 +354,28 @@ int WriteBlocks(CEplanAntrag& rec, const std::string& prefix, const Insured& in,
 
 int CEplanAntrag::FillAntrag(const std::string& patNr, const std::string& zaNrIn, const std::string& date,
                              const std::string& nachrichtentyp, const std::string& version) {
+  CKtTraceScope trace("EBZ", __FILE__, __LINE__, "CEplanAntrag::FillAntrag", patNr);
   m_nError = 0;
   m_sVersion = DottedVersion(version);
-  if (!IsValidEBZVersion(CompactVersion(m_sVersion))) return m_nError = 98;
+  if (!IsValidEBZVersion(CompactVersion(m_sVersion))) return trace.Return(m_nError = 98);
 
   // The treating dentist's number (ZANR) and the practice owner.
   std::string zaNr;
   CZMandant mandant(dbDatabaseRO);
-  if (!ReadStempel(zaNrIn, date, zaNr, mandant, false)) return m_nError = 1;
+  if (!ReadStempel(zaNrIn, date, zaNr, mandant, false)) return trace.Return(m_nError = 1);
   Insured insured;
-  if (int error = ReadInsured(*this, patNr, date, insured)) return m_nError = error;
+  if (int error = ReadInsured(*this, patNr, date, insured)) return trace.Return(m_nError = error);
 
   m_xml.StartDocument(xml::Encoding::Iso8859_15);
   std::string abrNr;
-  if (!WriteHeader(*this, nachrichtentyp, mandant, abrNr)) return m_nError = 3;
+  if (!WriteHeader(*this, nachrichtentyp, mandant, abrNr)) return trace.Return(m_nError = 3);
   const bool mitteilung = nachrichtentyp == "MIT";
   m_xml.UseNameSpace("");
   m_xml.StartElement(mitteilung ? "Mitteilung" : "Antrag");
-  if (int error = WriteBlocks(*this, mitteilung ? "mit:" : "ant:", insured, abrNr, zaNr, mandant)) return m_nError = error;
+  if (int error = WriteBlocks(*this, mitteilung ? "mit:" : "ant:", insured, abrNr, zaNr, mandant)) return trace.Return(m_nError = error);
   if (!m_xml.Ok()) {
     MOX_TRACE(1, kTrace, "FillAntrag: writer: %s", m_xml.GetError().c_str());
-    return m_nError = 3;
+    return trace.Return(m_nError = 3);
   }
-  return 0;
+  return trace.Return(0);
 }

@@ -116,24 +116,25 @@ std::string CEplanAntrag::GetErrorfile(const std::string& antrag) { return Newes
 
 bool CEplanAntrag::AntragsEnde(const std::string& fileName, const std::string& signerPid,
                                const std::string& kasBehWechsel) {
+  CKtTraceScope trace("EBZ", __FILE__, __LINE__, "CEplanAntrag::AntragsEnde", fileName);
   m_xml.EndDocument();
   if (fileName.empty() || !m_xml.Write(fileName)) {
     MOX_TRACE(1, kTrace, "AntragsEnde: cannot write %s: %s", fileName.c_str(), m_xml.GetError().c_str());
     HaltE("Antrag speichern", "Die EBZ Antragsdatei konnte nicht geschrieben werden: " + fileName);
-    return false;
+    return trace.Return(false);
   }
   // "EEBZ0_<number>.xml" -> "<number>"
   const std::string title = WithoutExtension(GetFileName(fileName));
   const std::string antrag = title.substr(std::min<size_t>(6, title.size()));
   if (m_bPreview) {
     ShowXML(GetDokArtFromAntrag(antrag), fileName);
-    return true;
+    return trace.Return(true);
   }
   auto discard = [&fileName] { DeleteFileDB(fileName); };
   if (Trim(antrag).empty()) {
     HaltE("Panik", "Antragsnummer ist leer!");
     discard();
-    return false;
+    return trace.Return(false);
   }
 
   CKtXmlSchemaValidator validator;
@@ -148,7 +149,7 @@ bool CEplanAntrag::AntragsEnde(const std::string& fileName, const std::string& s
           "\r\nTechnische Fehlerbeschreibung:\r\n" +
               validator.GetError());
     discard();
-    return false;
+    return trace.Return(false);
   }
 
   CEBZStatusline line;
@@ -167,7 +168,7 @@ bool CEplanAntrag::AntragsEnde(const std::string& fileName, const std::string& s
   if ((m_sVersion == "2.0.0" || m_sVersion == "2.1.0") && kasBehWechsel == " ") {
     HaltE("Konfig", "Parameter KasBehWechsel darf nicht leer sein!");
     discard();
-    return false;
+    return trace.Return(false);
   }
 
   const std::string stored = GetAntragsfile(antrag);
@@ -176,10 +177,10 @@ bool CEplanAntrag::AntragsEnde(const std::string& fileName, const std::string& s
   if (!saved) {
     MOX_TRACE(1, kTrace, "AntragsEnde: store %s: %s", stored.c_str(), GetLastDBFileError().c_str());
     HaltE("Antrag speichern", "Die EBZ Antragsdatei konnte nicht in der Datenbank gespeichert werden");
-    return false;
+    return trace.Return(false);
   }
   const auto [patNr, planNr] = GetPlanKeyFromAntrag(antrag);
-  return CreateOrUpdateEBZentry(patNr, planNr, line);
+  return trace.Return(CreateOrUpdateEBZentry(patNr, planNr, line));
 }
 
 bool CEplanAntrag::ShowXML(const std::string& dokArt, const std::string& fileName) {

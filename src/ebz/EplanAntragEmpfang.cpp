@@ -87,6 +87,7 @@ std::string CEplanAntrag::AntwortText(const std::string& kennzeichen, const std:
 
 std::string CEplanAntrag::StoreReceivedXML(const std::string& target, const std::string& patNr,
                                            const std::string& planNr, const std::string& text, int kind) {
+  CKtTraceScope trace("EBZ", __FILE__, __LINE__, "CEplanAntrag::StoreReceivedXML", target);
   // Date and time end up in the file name: only digits are taken from the document.
   std::string date = AttributeText(text, "erstellungsdatum=", 8);
   if (!AllDigits(date)) date = GetKtDate();
@@ -103,7 +104,7 @@ std::string CEplanAntrag::StoreReceivedXML(const std::string& target, const std:
   }
   if (!SaveTextFileDB(name, text)) {
     HaltE(kMsgStdCaption, "Fehler beim Speichern der XML-Antwort!\n" + name);
-    return {};
+    return trace.Return(std::string());
   }
   const std::string title = GetFileName(target);
   const std::string antrag = title.size() > 6 ? title.substr(6) : std::string();
@@ -119,16 +120,19 @@ std::string CEplanAntrag::StoreReceivedXML(const std::string& target, const std:
   line.m_sAntwortKz = indicator;
   CreateOrUpdateEBZentry(patNr, planNr, line);
   SetPlanMarker(patNr, planNr, kind == 1 ? 1 : 2, antrag, IsMitteilungsNummer(antrag));
-  if (kind != 1) return name;
-  if (!application.m_sLfdNr.empty() && Trim(application.m_sSendeDatum).empty()) {
-    CEBZStatusline stoerfall = application;
-    stoerfall.m_sStoerung = "1";
-    CreateOrUpdateEBZentry(patNr, planNr, stoerfall);
-  }
+  if (kind != 1) return trace.Return(name);
+  SetStoerfall(patNr, planNr, application);
   CEplanAntrag record;
   record.Kommentieren(patNr, planNr, PlanLebId(patNr, planNr),
                       Label(GetDokArtFromAntrag(antrag)) + "Antwort der Kasse: " + AntwortText(indicator, zuschuss));
-  return name;
+  return trace.Return(name);
+}
+
+bool CEplanAntrag::SetStoerfall(const std::string& patNr, const std::string& planNr, const CEBZStatusline& application) {
+  if (application.m_sLfdNr.empty() || !Trim(application.m_sSendeDatum).empty()) return false;
+  CEBZStatusline stoerfall = application;
+  stoerfall.m_sStoerung = "1";
+  return CreateOrUpdateEBZentry(patNr, planNr, stoerfall);
 }
 
 void CEplanAntrag::Kommentieren(const std::string& patNr, const std::string& planNr, const std::string& lebId,

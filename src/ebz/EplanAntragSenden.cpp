@@ -68,6 +68,8 @@ void ebz::ReportTransport(int result, const std::string& kind, const std::string
   }
 }
 
+std::string CEplanAntrag::SetEBZDokArt(const std::string& kind) { return kind == "MIT" ? "2" : "1"; }
+
 int CEplanAntrag::GetServiceCode(const std::string& dottedVersion, const std::string& dokArt) {
   static const char* const kCodes[] = {"ZE", "KG", "KB", "KF", "PA", "PM", "MI", "UP"};
   struct Row {
@@ -89,6 +91,7 @@ int CEplanAntrag::GetServiceCode(const std::string& dottedVersion, const std::st
 bool CEplanAntrag::SignAntragFile(compat::HWND, const std::string& patNr, const std::string& planNr,
                                   const std::string& file, const std::string& kind, std::string& signedFile,
                                   bool progress) {
+  CKtTraceScope trace("EBZ", __FILE__, __LINE__, "CEplanAntrag::SignAntragFile", file);
   const auto [pat, plan] = GetPlanKey(patNr, planNr);
   const std::string antrag = AntragFromFile(file);
   DoReadEBZ(pat, plan, m_Status);
@@ -116,7 +119,7 @@ bool CEplanAntrag::SignAntragFile(compat::HWND, const std::string& patNr, const 
   DeleteFileDB(output);
   CreateOrUpdateEBZentry(pat, plan, line);
   MOX_TRACE(3, kTrace, "SignAntragFile %s: %s", antrag.c_str(), ok ? "signed" : "failed");
-  return ok;
+  return trace.Return(ok);
 }
 
 bool CEplanAntrag::OnlySignAntrag(compat::HWND parent, const std::string& patNr, const std::string& planNr,
@@ -127,30 +130,31 @@ bool CEplanAntrag::OnlySignAntrag(compat::HWND parent, const std::string& patNr,
 
 int CEplanAntrag::KimTransport(void* progress, const std::string& patNr, const std::string& dokArt,
                                const std::string& ik, const std::string& fileName, const std::string& signedFile) {
+  CKtTraceScope trace("EBZ", __FILE__, __LINE__, "CEplanAntrag::KimTransport", fileName);
   const std::string version = m_sVersion.empty() ? DottedVersion(GetCurrentLogicVersion()) : m_sVersion;
   const std::string kim = GetKimMailAdr();
   if (kim == "XXX") {
     HaltE("KIM-Emailadresse ungültig"_ansi, "Die KIM-Emailadresse für EBZ ist nicht zu bestimmen!"_ansi);
-    return -3;
+    return trace.Return(-3);
   }
   std::string signedPath = signedFile;
   if (!ContainsMoxDataPath(signedPath)) signedPath = MakeEBZFileName(AntragFromFile(fileName), GetFileName(signedFile));
   const int service = GetServiceCode(version, dokArt.substr(0, 2));
-  if (service == 0) return -99;
+  if (service == 0) return trace.Return(-99);
   std::string toSend = signedPath;
   if (GetCurrentLogicVersion() >= "150") {
     std::string stem = signedPath;
     if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".p7s") == 0) stem.resize(stem.size() - 4);
     toSend = stem + "_" + TimeStamp() + ".p7s";
     std::string bytes;
-    if (!LoadBinaryDB(signedPath, bytes) || !SaveTextFileDB(toSend, bytes)) return -1;
+    if (!LoadBinaryDB(signedPath, bytes) || !SaveTextFileDB(toSend, bytes)) return trace.Return(-1);
   }
   const std::string copy = GetMoxTempPath() + GetFileName(toSend);
   int result = -1;
   if (LoadFileDB(toSend, copy)) result = ebz::ModuleSend(progress, service, kim, Trim(patNr), ik, GetFileName(fileName), copy);
   DeleteFileDB(copy);
   if (result != 1 && toSend != signedPath) DeleteFileDB(toSend);
-  return result;
+  return trace.Return(result);
 }
 
 // The send date is stored as the application's claim before anything is
@@ -160,9 +164,10 @@ int CEplanAntrag::KimTransport(void* progress, const std::string& patNr, const s
 // takes its claim back, so the application can be sent again.
 bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& patNr, const std::string& planNr,
                                      const std::string& file, const std::string& kind) {
+  CKtTraceScope trace("EBZ", __FILE__, __LINE__, "CEplanAntrag::SendAntragwithKim", file);
   if (Trim(m_sIK).empty()) {
     HaltE(kMsgStdCaption, "IKNUMMER der Kasse unbekannt, Versand nicht möglich"_ansi);
-    return false;
+    return trace.Return(false);
   }
   const auto [pat, plan] = GetPlanKey(patNr, planNr);
   const std::string antrag = AntragFromFile(file);
@@ -172,22 +177,22 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
     HaltE("Versand nicht nögkich"_ansi, "Das Dokument wurde schon übermittelt."_ansi);
     return false;
   };
-  if (!Trim(m_Status[at].m_sSendeDatum).empty()) return sentAlready();
+  if (!Trim(m_Status[at].m_sSendeDatum).empty()) return trace.Return(sentAlready());
   const std::string today = GetKtDate();
   {
     CEBZStatusline& line = m_Status[at];
     line.m_sDatum = today;
     line.m_sIK = m_sIK;
     line.m_sPid = Trim(line.m_sPid);
-    if (!CreateOrUpdateEBZentry(pat, plan, line)) return false;
+    if (!CreateOrUpdateEBZentry(pat, plan, line)) return trace.Return(false);
     switch (ebz::ClaimSend(pat, plan, line.m_sLfdNr, today)) {
       case ebz::SendClaim::Claimed: line.m_sSendeDatum = today; break;
-      case ebz::SendClaim::SentAlready: return sentAlready();
-      case ebz::SendClaim::Failed: HaltE("Achtung", "EBZ Update gescheitert..."); return false;
+      case ebz::SendClaim::SentAlready: return trace.Return(sentAlready());
+      case ebz::SendClaim::Failed: HaltE("Achtung", "EBZ Update gescheitert..."); return trace.Return(false);
     }
   }
   const std::string lfdNr = m_Status[at].m_sLfdNr;
-  const bool mitteilung = kind == "MIT";
+  const bool mitteilung = SetEBZDokArt(kind) == "2";
   const bool sim = IsKIMSimulationActive();
   int result = 1;
   {
@@ -196,7 +201,7 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
     if (!sim) {
       if (!SignAntragFile(parent, pat, plan, file, kind, signedFile, false)) {
         NotSent(pat, plan, lfdNr, today, m_Status);
-        return false;
+        return trace.Return(false);
       }
       result = KimTransport(nullptr, pat, GetDokArtFromAntrag(antrag), m_sIK, file, signedFile);
     }
@@ -204,7 +209,7 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
   if (result != 1) {
     ebz::ReportTransport(result, kind, pat, plan, antrag, mitteilung);
     NotSent(pat, plan, lfdNr, today, m_Status);
-    return false;
+    return trace.Return(false);
   }
   at = FindStatusLine(antrag, m_Status, "12");
   CEBZStatusline& line = m_Status[at];
@@ -212,7 +217,7 @@ bool CEplanAntrag::SendAntragwithKim(compat::HWND parent, const std::string& pat
   CreateOrUpdateEBZentry(pat, plan, line);
   MOX_TRACE(3, kTrace, "SendAntragwithKim %s: sent", antrag.c_str());
   if (Trim(plan) != "999") SetPlanMarker(pat, plan, 5, antrag, mitteilung || line.m_sArt == "2");
-  return true;
+  return trace.Return(true);
 }
 
 bool CEplanAntrag::ResendAntragwithKim(compat::HWND parent, const std::string& file, const std::string& ik,

@@ -2,9 +2,11 @@
 #include <atomic>
 #include <exception>
 
+#include "compat/ModuleState.h"
 #include "fingerprint/PrintRecord.h"
 #include "fingerprint/diaFingerPrint.h"
 #include "frame/CallTable.h"
+#include "host/ExportGuard.h"
 #include "host/Trace.h"
 #include "host/records/KtDatabase.h"
 #include "moxfremd/FingerPrint.h"
@@ -24,29 +26,26 @@ support::Result<frame::CallOutput> CallScan(const frame::CallArgs& args) {
 
 }  // namespace
 
-extern "C" bool IsFingerPrintInstalled() {
+extern "C" bool IsFingerPrintInstalled() try {
   fingerprint::CGrFinger sdk;
   return sdk.Load();
-}
+} MOX_EXPORT_CATCH("fingerprint", false)
 
-extern "C" bool ScanFingerPrints(compat::HWND parent, const char* userId) {
+extern "C" bool ScanFingerPrints(compat::HWND parent, const char* userId) try {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   const std::string id = userId ? userId : "";
   if (id != fingerprint::kIdentifyUserId && !fingerprint::IsValidUserId(id)) {
     MOX_TRACE(1, "fingerprint", "ScanFingerPrints: user id refused");
     return false;
   }
   if (g_dialogRuns.exchange(true)) return false;
-  bool result = false;
-  try {
-    CdiaFingerPrint dialog(id, parent);
-    const compat::INT_PTR end = dialog.DoModal();
-    result = id == fingerprint::kIdentifyUserId ? end != -1 : end == compat::IDOK;
-  } catch (const std::exception& e) {
-    MOX_TRACE(1, "fingerprint", "ScanFingerPrints: %s", e.what());
-  }
-  g_dialogRuns = false;
-  return result;
-}
+  struct Ended {
+    ~Ended() { g_dialogRuns = false; }
+  } ended;
+  CdiaFingerPrint dialog(id, parent);
+  const compat::INT_PTR end = dialog.DoModal();
+  return id == fingerprint::kIdentifyUserId ? end != -1 : end == compat::IDOK;
+} MOX_EXPORT_CATCH("fingerprint", false)
 
 MOX_REGISTER_EXPORT("IsFingerPrintInstalled", "", 0, 0, CallInstalled);
 MOX_REGISTER_EXPORT("ScanFingerPrints", "USER", 1, 1, CallScan);

@@ -4,6 +4,7 @@
 #include "compat/Process.h"
 #include "compat/Services.h"
 #include "frame/FremdProg.h"
+#include "host/ExportGuard.h"
 #include "moxfremd/FremdProg.h"
 
 namespace frame {
@@ -50,7 +51,7 @@ void AppendBackslash(std::string& path) {
 
 extern "C" {
 
-bool GetFremdProgPath(int index, std::string& path) {
+bool GetFremdProgPath(int index, std::string& path) try {
   if (index < 0 || index >= frame::kFremdProgCount) return false;
   const frame::FremdProgRow& row = frame::FremdProgTable[index];
   char* value = frame::ReadRegistryValue(row.root, row.subkey, row.valueName);
@@ -58,12 +59,12 @@ bool GetFremdProgPath(int index, std::string& path) {
   path = std::string(value) + row.suffix;
   std::free(value);
   return true;
-}
+} MOX_EXPORT_CATCH("frame", false)
 
-int StartProgEx(const char* commandLine, bool wait) {
+int StartProgEx(const char* commandLine, bool wait) try {
   if (!commandLine) return 0;
   return frame::RunProcess(commandLine, wait, nullptr) ? 1 : 0;
-}
+} MOX_EXPORT_CATCH("frame", 0)
 
 int StartProg(const char* commandLine) { return StartProgEx(commandLine, true); }
 }

@@ -1,33 +1,13 @@
 #include "host/MoxStrings.h"
 
-#include <map>
-#include <mutex>
-
+#include "compat/ModuleState.h"
 #include "support/CodePage.h"
 
-namespace {
-
-std::mutex& Mutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::map<unsigned, std::string>& Table() {
-  static std::map<unsigned, std::string> table;
-  return table;
-}
-
-}  // namespace
-
+// Texts are looked up in the current resource module's string table, as the
+// framework's LoadString does: an export that loads its texts switches to
+// this library's resources first (compat/ModuleState.h).
 bool LoadMoxString(unsigned id, std::string& text) {
-  std::lock_guard<std::mutex> lock(Mutex());
-  auto it = Table().find(id);
-  if (it == Table().end()) {
-    text.clear();
-    return false;
-  }
-  text = it->second;
-  return true;
+  return compat::FindResourceString(compat::AfxGetResourceHandle(), id, text);
 }
 
 std::string LoadMoxString(unsigned id) {
@@ -39,10 +19,7 @@ std::string LoadMoxString(unsigned id) {
 namespace host {
 
 bool RegisterMoxString(unsigned id, std::string_view utf8Text) {
-  std::lock_guard<std::mutex> lock(Mutex());
-  std::string ansi = support::Utf8ToAnsi(utf8Text);
-  auto [it, inserted] = Table().emplace(id, ansi);
-  return inserted || it->second == ansi;
+  return compat::AddResourceString(compat::LibraryResourceHandle(), id, support::Utf8ToAnsi(utf8Text));
 }
 
 }  // namespace host

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-// Loads text `id` into `text`; false (text emptied) when there is no such id.
+// Loads text `id` of the current resource module (compat/ModuleState.h) into
+// `text`; false (text emptied) when it has no such id.
 bool LoadMoxString(unsigned id, std::string& text);
 // The text of `id`, empty when there is none.
 std::string LoadMoxString(unsigned id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -151,12 +152,36 @@ void WriteLine(int level, const char* category, const char* file, int line, cons
 }  // namespace
 
 bool LooksSecret(std::string_view name) {
-  static const std::vector<std::string> words = {"pass", "pwd", "auth", "kennwort", "secret", "geheim", "token", "pin", "key",
-                                                  "schluessel", support::Ansi("schlüssel")};
+  // Stems long enough to mean a secret wherever they stand in a name
+  // ("userPassword", "clientsecret", "Zugangsschluessel").
+  static const std::vector<std::string> stems = {"passw", "passphrase", "pwd", "kennwort", "secret", "geheim", "token",
+                                                 "credential", "authoriz", "apikey", "schluessel",
+                                                 support::Ansi("schlüssel")};
+  // Short words that are secrets only as a word of their own: "pin" is one
+  // in "PIN", "kimPin" or "pin_code", but not in "ping" or "mapping".
+  static const std::vector<std::string> words = {"pin", "pins", "key", "keys", "pass", "auth", "pw"};
   std::string lower;
   for (char c : name) lower += Lower(c);
-  for (const auto& w : words)
-    if (lower.find(w) != std::string::npos) return true;
+  for (const auto& stem : stems)
+    if (lower.find(stem) != std::string::npos) return true;
+  // Words: split at '_', '-', '.', between letters and digits and before a
+  // capital that follows a small letter.
+  const auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80; };
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto isSmall = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
+  size_t start = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    const bool end = i == name.size() || !(isLetter(name[i]) || isDigit(name[i])) ||
+                     (i > start && ((isSmall(name[i - 1]) && isCapital(name[i])) ||
+                                    (isLetter(name[i - 1]) != isLetter(name[i])) ||
+                                    (isCapital(name[i - 1]) && isCapital(name[i]) && i + 1 < name.size() &&
+                                     isSmall(name[i + 1]))));
+    if (!end) continue;
+    const std::string word = lower.substr(start, i - start);
+    if (std::find(words.begin(), words.end(), word) != words.end()) return true;
+    start = (i < name.size() && !(isLetter(name[i]) || isDigit(name[i]))) ? i + 1 : i;
+  }
   return false;
 }
 

@@ -8,9 +8,15 @@
 // see host/TraceFile.h.
 //
 // Secrets never reach the file: every line passes MaskSecrets, which replaces
-// the value after a name that looks like a secret (containing "pass", "pwd",
-// "auth", "kennwort", "secret", "geheim", "token", "pin", "key", "schluessel",
-// "schlüssel", any case) with "***": name=value, name: value, name "value",
+// the value after a name that looks like a secret with "***". A name looks
+// like one when it contains "passw", "passphrase", "pwd", "kennwort",
+// "secret", "geheim", "token", "credential", "authoriz", "apikey",
+// "schluessel" or "schlüssel", or when one of its words (split at "_", "-",
+// ".", between letters and digits and where a capital starts a word: "kimPin",
+// "SMCBPin") is
+// "pin", "pins", "key", "keys", "pass", "auth" or "pw"; any case. So
+// "kimPin: 1234" is masked and "ping: code=0" is not. Forms: name=value,
+// name: value, name "value",
 // name 'value', <name>value</name>, JSON members ("name": value, the value a
 // string, number, object or array), "Bearer value" after such a name, and
 // the password of a URL (scheme://user:***@host). Callers still must not
@@ -37,8 +43,8 @@ int GetKtTraceLevel();
 
 // The masking rule above, on one text (CP1252).
 std::string MaskSecrets(std::string_view text);
-// Whether a name looks like that of a secret: it contains one of the rule's
-// words above, in any case. For every output that shows named values.
+// Whether a name looks like that of a secret by the rule above. For every
+// output that shows named values.
 bool LooksSecret(std::string_view name);
 
 // Writes the entry line now and the exit line when the scope ends; the result
@@ -48,6 +54,11 @@ class CKtTraceScope {
   CKtTraceScope(const char* category, const char* file, int line, const char* method, std::string argument);
   ~CKtTraceScope();
   void SetResult(std::string result) { m_result = std::move(result); }
+  // Sets the result and hands it on: `return trace.Return(found);`. Bools
+  // are written 1/0, numbers in decimal, texts as they are.
+  bool Return(bool value) { return SetResult(value ? "1" : "0"), value; }
+  int Return(int value) { return SetResult(std::to_string(value)), value; }
+  std::string Return(std::string value) { return SetResult(value), value; }
   CKtTraceScope(const CKtTraceScope&) = delete;
   CKtTraceScope& operator=(const CKtTraceScope&) = delete;
 

@@ -1,4 +1,5 @@
 // Order folders, received invoices and the file masks of this practice.
+#include "host/Trace.h"
 #include "labinvoice/LabRechAblage.h"
 
 #include <algorithm>
@@ -142,10 +143,11 @@ bool labinvoice::ImportiereDatei(const std::string& fileName, const std::string&
 bool CLabRechKZBV::DoImportFile(const std::string& fileName, const std::string& path,
                                 std::string& accepted, std::string& rejected,
                                 std::string& /*unused*/, int& nMwSt) {
+  CKtTraceScope trace("LabRech", __FILE__, __LINE__, "CLabRechKZBV::DoImportFile", fileName);
   std::string grund;
   const bool ok = labinvoice::ImportiereDatei(fileName, path, nMwSt, grund);
   (ok ? accepted : rejected) += "\n" + fileName;
-  return ok;
+  return trace.Return(ok);
 }
 
 void CLabRechKZBV::AddAMD(std::vector<std::string>& masks, const std::string& mask, bool bKompakt) {

@@ -89,6 +89,7 @@ std::string labinvoice::Praefix(const std::string& a, const std::string& abrNr,
 
 std::string CLabRechKZBV::GetAuftragsnummer(const std::string& patNr, const std::string& lfdPlan,
                                             const std::string& lfdNr) {
+  CKtTraceScope trace("LabRech", __FILE__, __LINE__, "CLabRechKZBV::GetAuftragsnummer", patNr + "," + lfdPlan + "," + lfdNr);
   std::string planArt;
   std::string lebId;
   if (lfdPlan == "  0") {
@@ -100,7 +101,7 @@ std::string CLabRechKZBV::GetAuftragsnummer(const std::string& patNr, const std:
     if (block.GetByK1() != kKtOk) {
       MOX_TRACE(1, kTrace, "CLabRechKZBV::GetAuftragsnummer: patnr=%s,lfdlblock=%s",
                 patNr.c_str(), block.m_LfdLBlock.c_str());
-      return {};
+      return trace.Return(std::string());
     }
     planArt = "KFO";
     lebId = block.m_LebId;
@@ -112,12 +113,12 @@ std::string CLabRechKZBV::GetAuftragsnummer(const std::string& patNr, const std:
     if (plan.GetByK1() != kKtOk) {
       MOX_TRACE(1, kTrace, "CLabRechKZBV::GetAuftragsnummer: patnr=%s,lfdplan=%s", patNr.c_str(),
                 lfdPlan.c_str());
-      return {};
+      return trace.Return(std::string());
     }
     planArt = PlanArt(plan.m_PlanArt);
     if (planArt.empty()) {
       MOX_TRACE(1, kTrace, "CLabRechKZBV::GetAuftragsnummer: planart=%s", plan.m_PlanArt.c_str());
-      return {};
+      return trace.Return(std::string());
     }
     lebId = plan.m_LebId;
   }
@@ -129,15 +130,15 @@ std::string CLabRechKZBV::GetAuftragsnummer(const std::string& patNr, const std:
     leb.m_LebId = lebId;
     if (lebId.empty() || leb.GetByK1(kKtLeading) != kKtOk) {
       MOX_TRACE(1, kTrace, "CLabRechKZBV::GetAuftragsnummer: lebid=%s", lebId.c_str());
-      return {};
+      return trace.Return(std::string());
     }
   }
   const std::string prefix = AuftragsnummerMandant(leb.m_MdIdK, true, true);
   if (prefix.empty()) {
     MOX_TRACE(1, kTrace, "CLabRechKZBV::GetAuftragsnummer: AuftragsnummerMandant");
-    return {};
+    return trace.Return(std::string());
   }
   std::string nummer = OhneBlanks(prefix + patNr + "-" + planArt + "-" + lfdPlan + "-");
   nummer = OhneBlanks(nummer + lfdNr + "-");
-  return nummer + Pruefziffer(nummer);
+  return trace.Return(nummer + Pruefziffer(nummer));
 }

@@ -1,13 +1,15 @@
 // The exported order number and its adapter for `moxfremd call`.
 #include "frame/CallTable.h"
+#include "host/ExportGuard.h"
 #include "host/records/KtDatabase.h"
 #include "moxfremd/LabRechKZBV.h"
 #include "moxfremd/LabRechExport.h"
 
-std::string MoxGetAuftragsnummer(const std::string& patNr, const std::string& lfdPlan,
-                                 const std::string& ape) {
-  return CLabRechKZBV::GetAuftragsnummer(patNr, lfdPlan, ape);
-}
+extern "C" bool MoxGetAuftragsnummer(const char* patNr, const char* lfdPlan, const char* ape, std::string& nummer) try {
+  const auto text = [](const char* t) { return std::string(t ? t : ""); };
+  nummer = CLabRechKZBV::GetAuftragsnummer(text(patNr), text(lfdPlan), text(ape));
+  return !nummer.empty();
+} MOX_EXPORT_CATCH("LabRech", false)
 
 namespace {
 
@@ -16,7 +18,7 @@ support::Result<frame::CallOutput> CallMoxGetAuftragsnummer(const frame::CallArg
   // practice database (the CLI) opens the root's one for it.
   if (auto st = host::EnsurePracticeDatabase(); !st) return st.error();
   frame::CallOutput out;
-  out.result = MoxGetAuftragsnummer(args[0], args[1], args[2]);
+  MoxGetAuftragsnummer(args[0].c_str(), args[1].c_str(), args[2].c_str(), out.result);
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "compat/PathMap.h"
 #include "host/Paths.h"
+#include "host/Trace.h"
 #include "host/dbfiles/DBFiles.h"
 #include "labinvoice/LabRechSchema.h"
 #include "moxfremd/LabRechKZBV.h"
@@ -76,6 +77,7 @@ HRESULT CLabRechKZBV::parseDBFile(SAXXMLReader& reader, const std::string& path)
 }
 
 bool CLabRechKZBV::FromXMLFile(const std::string& path) {
+  CKtTraceScope trace("LabRech", __FILE__, __LINE__, "CLabRechKZBV::FromXMLFile", path);
   m_ErrorText.clear();
   Clear();
   m_CurrentGruppe = -1;
@@ -87,7 +89,7 @@ bool CLabRechKZBV::FromXMLFile(const std::string& path) {
   if (imSpeicher) {
     if (!LoadBinaryDB(path, kopf)) {
       m_ErrorText = "Datei nicht lesbar: " + path;
-      return false;
+      return trace.Return(false);
     }
     kopf.resize(std::min(kopf.size(), kKopfBytes));
   } else {
@@ -114,18 +116,18 @@ bool CLabRechKZBV::FromXMLFile(const std::string& path) {
 
   if (!m_RechnungGesehen) {
     if (m_ErrorText.empty()) m_ErrorText = "XML-Abschnitt 'Rechnung' fehlt";
-    return false;
+    return trace.Return(false);
   }
   if (SUCCEEDED(hr)) {
     m_FileName = path;
-    return true;
+    return trace.Return(true);
   }
   if (m_ErrorText.empty()) {
     char text[32];
     std::snprintf(text, sizeof text, "XML-Fehler: %08X", static_cast<unsigned>(hr));
     m_ErrorText = text;
   }
-  return false;
+  return trace.Return(false);
 }
 
 HRESULT CLabRechKZBV::Fehler(std::string text) {

@@ -1,5 +1,6 @@
 // Writing an invoice in the format it is read in.
 #include "host/Paths.h"
+#include "host/Trace.h"
 #include "host/dbfiles/DBFiles.h"
 #include "host/xml/CKtXMLWriter.h"
 #include "labinvoice/LabRechSchema.h"
@@ -16,6 +17,7 @@ std::string MitStrichen(const std::string& datum) {
 }  // namespace
 
 bool CLabRechKZBV::ToXMLFile(const std::string& path) {
+  CKtTraceScope trace("LabRech", __FILE__, __LINE__, "CLabRechKZBV::ToXMLFile", path);
   using std::to_string;
   CKtXMLWriter w;
   bool ok = w.StartDocument(xml::Encoding::Utf8, true);
@@ -56,10 +58,10 @@ bool CLabRechKZBV::ToXMLFile(const std::string& path) {
   ok = w.EndElement() && ok;
   ok = w.EndElement() && ok;
   ok = w.EndDocument() && ok;
-  if (!ok) return false;
+  if (!ok) return trace.Return(false);
 
   const bool gespeichert = ContainsMoxDataPath(path) ? SaveTextFileDB(path, w.Bytes()) : w.Write(path);
-  if (!gespeichert) return false;
+  if (!gespeichert) return trace.Return(false);
   m_FileName = path;
-  return true;
+  return trace.Return(true);
 }

@@ -7,6 +7,7 @@
 #include "compat/Process.h"
 #include "compat/Profile.h"
 #include "frame/FremdProg.h"
+#include "host/ExportGuard.h"
 #include "host/MsgBox.h"
 #include "host/Workstation.h"
 #include "launch/LaunchHelpers.h"
@@ -78,17 +79,17 @@ void ShowFeeCommentary(const std::string& feeId) {
 
 }  // namespace launch
 
-bool UseAsgard() {
+bool UseAsgard() try {
   if (!launch::g_asgard) {
     const std::string value = launch::WorkstationValue("wstasgd");
     launch::g_asgard = value.empty() ? '0' : value[0];
   }
   return *launch::g_asgard != '0';
-}
+} MOX_EXPORT_CATCH("launch", false)
 
-bool HasDaisyHOZ() { return UseAsgard() || launch::LookUpDaisy("HOZ").variant != 1; }
+bool HasDaisyHOZ() try { return UseAsgard() || launch::LookUpDaisy("HOZ").variant != 1; } MOX_EXPORT_CATCH("launch", false)
 
-bool RunDaisy(const std::string& link, GebOrdnung schedule, const std::string& feeNumber, bool hoz) {
+bool RunDaisy(const std::string& link, GebOrdnung schedule, const std::string& feeNumber, bool hoz) try {
   if (hoz && UseAsgard()) {
     launch::ShowFeeCommentary(launch::FeePrefix(schedule) + feeNumber);
     return true;
@@ -104,4 +105,4 @@ bool RunDaisy(const std::string& link, GebOrdnung schedule, const std::string& f
   else if (!link.empty())
     line += " " + compat::QuoteArgument(link);  // also an online link "?link=..."
   return compat::WinExec(line.c_str(), 5) > 31;
-}
+} MOX_EXPORT_CATCH("launch", false)

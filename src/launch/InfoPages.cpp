@@ -1,7 +1,9 @@
 // Demos and information pages: RunPPTDemo, RunMediservDemo, ShowInfoseiten,
 // GetLstWerbeData.
 #include "compat/CommandLine.h"
+#include "compat/ModuleState.h"
 #include "frame/FremdProg.h"
+#include "host/ExportGuard.h"
 #include "host/KtFiles.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
@@ -23,7 +25,7 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
 
 }  // namespace
 
-bool RunPPTDemo(const std::string& name) {
+bool RunPPTDemo(const std::string& name) try {
   // The name picks a file of the demo folder and nothing outside it.
   if (!launch::IsPlainFileName(name)) return false;
   const std::string folder = GetMoxPPTDemosPath();
@@ -36,26 +38,27 @@ bool RunPPTDemo(const std::string& name) {
   const bool started = StartProg(line.c_str()) == 1;
   EndeKeinHalt();
   return started;
-}
+} MOX_EXPORT_CATCH("launch", false)
 
-bool RunMediservDemo() {
+bool RunMediservDemo() try {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   const std::string page = GetMoxHTMLPath() + "mediserv\\demo_zahn_Stand042003\\index.html";
   if (!FileExists(page)) {
     Halt(kMsgStdCaption, support::Ansi("Mediserv-Demo nicht installiert!"));
     return false;
   }
   return launch::ShellOpen(page);
-}
+} MOX_EXPORT_CATCH("launch", false)
 
-bool ShowInfoseiten(const void*) {
+bool ShowInfoseiten(const void*) try {
   const std::string page = GetMoxHTMLPath() + "infoseiten.htm";
   return FileExists(page) && OpenFileByType(nullptr, page.c_str(), 1);  // the host's viewer by type
-}
+} MOX_EXPORT_CATCH("launch", false)
 
-bool GetLstWerbeData(int n, std::string& page, std::string& image) {
+bool GetLstWerbeData(int n, std::string& page, std::string& image) try {
   const std::string folder =
       GetMoxHTMLPath() + (n > 2 ? "hinweise\\Produkt\\CHX\\Mox\\" : "hinweise\\Produkt\\Sensodyne\\Mox\\");
   page = folder + "hinweis" + std::to_string(n) + ".htm";
   image = folder + "hinweis" + std::to_string(n) + ".bmp";
   return FileExists(page) && FileExists(image);
-}
+} MOX_EXPORT_CATCH("launch", false)

@@ -1,5 +1,6 @@
 // The patient advisor: Has_Mox_OV, Run_Mox_OV, Call_Mox_OV.
 #include <filesystem>
+#include <optional>
 
 #include "compat/CommandLine.h"
 #include "compat/Library.h"
@@ -7,9 +8,11 @@
 #include "compat/Process.h"
 #include "compat/WindowTable.h"
 #include "frame/FremdProg.h"
+#include "host/ExportGuard.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
 #include "host/ProgramWait.h"
+#include "host/TreatmentWindow.h"
 #include "launch/LaunchHelpers.h"
 #include "moxfremd/PatTransfer.h"
 #include "moxfremd/SidePrograms.h"
@@ -76,13 +79,14 @@ std::string MakeOvBefund(const std::string& patNr, const std::string& text) {
 
 }  // namespace
 
-bool Has_Mox_OV() {
+bool Has_Mox_OV() try {
   std::string base;
   return Value("AppBasePath", base);
-}
+} MOX_EXPORT_CATCH("launch", false)
 
 bool Run_Mox_OV(const std::string& patNr, const std::string& caller, const std::string& inFile,
-                const std::string& outFile, const std::string& befund, CPatTransfer* answer) {
+                const std::string& outFile, const std::string& befund, CPatTransfer* answer,
+                compat::HWND owner) try {
   std::string base;
   if (!BasePath(base)) return false;
   if (compat::HWND open = compat::FindWindow("OV_Berater", nullptr)) return compat::SetForegroundWindow(open);
@@ -91,15 +95,15 @@ bool Run_Mox_OV(const std::string& patNr, const std::string& caller, const std::
   auto process = launch::Start(CommandLine(base, caller, inFile, outFile));
   if (!process) return false;
   if (outFile.empty()) return true;
-  if (!host::WaitForProgram(*process)) {
+  if (!host::WaitForProgram(*process, owner)) {
     HaltE(kMsgStdCaption, support::Ansi("Der Patientenberater hat innerhalb der Wartezeit nicht geantwortet!"));
     return false;
   }
   if (answer) answer->Import(outFile);
   return true;
-}
+} MOX_EXPORT_CATCH("launch", false)
 
-bool Call_Mox_OV(const char* patNr, const char* text, CPatTransfer* answer) {
+bool Call_Mox_OV(const char* patNr, const char* text, CPatTransfer* answer) try {
   if (!Has_Mox_OV()) return false;
   const std::string patient = patNr ? patNr : "";
   std::string caller = text ? text : "";
@@ -107,6 +111,7 @@ bool Call_Mox_OV(const char* patNr, const char* text, CPatTransfer* answer) {
   if (fromLe) caller.erase(0, std::char_traits<char>::length(kFromLe));
   const std::string befund = caller.empty() ? std::string() : MakeOvBefund(patient, caller);
   const std::string folder = GetMoxTempPath();
+  const std::optional<TreatmentWindow> window = fromLe ? GetTreatmentWindow() : std::nullopt;
   return Run_Mox_OV(patient, fromLe ? caller : std::string(), folder + "mox_ovin.dat", folder + "mox_ovout.dat",
-                    befund, answer);
-}
+                    befund, answer, window ? window->hwnd : nullptr);
+} MOX_EXPORT_CATCH("launch", false)

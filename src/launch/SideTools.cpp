@@ -3,6 +3,7 @@
 #include "compat/Process.h"
 #include "compat/WindowTable.h"
 #include "frame/FremdProg.h"
+#include "host/ExportGuard.h"
 #include "host/KtFiles.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
@@ -35,7 +36,7 @@ bool Accept(bool found, const std::string& candidate, std::string& path) {
 
 }  // namespace
 
-bool GetKSZahnarztverlagPath(std::string& path) {
+bool GetKSZahnarztverlagPath(std::string& path) try {
   std::string candidate = GetMoxMachineParameter("KSPath");
   if (Accept(!candidate.empty(), candidate, path)) return true;
   if (Accept(GetFremdProgPath(8, candidate), candidate, path)) return true;
@@ -43,9 +44,9 @@ bool GetKSZahnarztverlagPath(std::string& path) {
   if (Accept(true, kKsDefault, path)) return true;
   path.clear();
   return false;
-}
+} MOX_EXPORT_CATCH("launch", false)
 
-int RunTelemed(int flag) {
+int RunTelemed(int flag) try {
   if (flag != 0 || !IsOnlineAllowed()) return 0;
   std::string program;
   if (GetFremdProgPath(13, program)) program = launch::InFolder(program, "telemed.exe");
@@ -54,9 +55,9 @@ int RunTelemed(int flag) {
     return 1;
   }
   return frame::RunProcess(compat::QuoteProgram(program), false, nullptr) ? 0 : 2;
-}
+} MOX_EXPORT_CATCH("launch", 2)
 
-bool RunMV() {
+bool RunMV() try {
   std::string base;
   if (frame::ReadRegistryText(compat::HKEY_LOCAL_MACHINE, kMvKey, "AppBasePath", base)) {
     const std::string folder = launch::InFolder(base, "exe");
@@ -68,4 +69,4 @@ bool RunMV() {
   const std::string page = GetMoxHTMLPath() + "Software\\Zuvorov\\MatV.htm";
   if (FileExists(page)) launch::ShellOpen(page);
   return false;
-}
+} MOX_EXPORT_CATCH("launch", false)

@@ -8,6 +8,7 @@
 #include "compat/CommandLine.h"
 #include "compat/Process.h"
 #include "compat/Profile.h"
+#include "host/ExportGuard.h"
 #include "host/KtFiles.h"
 #include "host/Paths.h"
 #include "host/ResourceMutex.h"
@@ -52,9 +53,9 @@ std::string RazRuntime(const std::string& dataFolder) {
 
 }  // namespace
 
-bool Has_RAZ() { return !Ddm("ddm_hd_pfad").empty(); }
+bool Has_RAZ() try { return !Ddm("ddm_hd_pfad").empty(); } MOX_EXPORT_CATCH("launch", false)
 
-int RunRAZ(const std::string& befund, const std::string& plan, const std::string& razPlan) {
+int RunRAZ(const std::string& befund, const std::string& plan, const std::string& razPlan) try {
   const std::string data = Ddm("ddm_hd_pfad");
   return RunToolBook({data,
                       launch::InFolder(RazRuntime(data), "ddmintro.exe"),
@@ -62,17 +63,17 @@ int RunRAZ(const std::string& befund, const std::string& plan, const std::string
                       std::string("razplan.raz patbef.raz patplan.raz ") + (plan.empty() ? "raz/b" : "raz/bp"),
                       "RAZ",
                       "Der Orvisto wird bereits von einer anderen Mox-Instanz verwendet!"});
-}
+} MOX_EXPORT_CATCH("launch", 2)
 
-int RunRAZ2(const std::string& befund, const std::string& plan, const std::string& razPlan) {
+int RunRAZ2(const std::string& befund, const std::string& plan, const std::string& razPlan) try {
   const int result = RunRAZ(befund, plan, razPlan);
   if (result != kMissing) return result;
   const std::string page = GetMoxHTMLPath() + "Software\\Tessavi\\Tessavi.htm";
   if (FileExists(page)) launch::ShellOpen(page);
   return kStarted;
-}
+} MOX_EXPORT_CATCH("launch", 2)
 
-int RunOVL(const std::string& befund, const std::string& plan) {
+int RunOVL(const std::string& befund, const std::string& plan) try {
   const std::string data = compat::profile::ReadString("OVL.INI", "OVL", "Pfad");
   std::string runtime = compat::profile::ReadString("OVL.INI", "OVL", "Runtime");
   return RunToolBook({data,
@@ -81,4 +82,4 @@ int RunOVL(const std::string& befund, const std::string& plan) {
                       "patbef.ovl patplan.ovl",
                       "OVL",
                       "Die Visualisierung wird bereits von einer anderen Mox-Instanz verwendet!"});
-}
+} MOX_EXPORT_CATCH("launch", 2)

@@ -1,6 +1,8 @@
 // The virus scanner: VirentestVorhanden and RunVirentest.
 #include "compat/CommandLine.h"
+#include "compat/ModuleState.h"
 #include "frame/FremdProg.h"
+#include "host/ExportGuard.h"
 #include "host/KtFiles.h"
 #include "host/MsgBox.h"
 #include "moxfremd/FremdProg.h"
@@ -33,12 +35,13 @@ Scanner FindScanner(std::string& path) {
 
 }  // namespace
 
-bool VirentestVorhanden() {
+bool VirentestVorhanden() try {
   std::string path;
   return FindScanner(path) == Scanner::Found;
-}
+} MOX_EXPORT_CATCH("launch", false)
 
-int RunVirentest(const std::string& path) {
+int RunVirentest(const std::string& path) try {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   std::string scanner;
   switch (FindScanner(scanner)) {
     case Scanner::None:
@@ -64,4 +67,4 @@ int RunVirentest(const std::string& path) {
     return 13;
   }
   return exitCode == 0 ? 0 : 13;
-}
+} MOX_EXPORT_CATCH("launch", 13)

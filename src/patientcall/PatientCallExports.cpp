@@ -1,6 +1,7 @@
 // The exports of the patient call and their `moxfremd call` adapters.
 #include <exception>
 
+#include "compat/ModuleState.h"
 #include "frame/CallTable.h"
 #include "host/ExportGuard.h"
 #include "host/Trace.h"
@@ -33,6 +34,7 @@ support::Result<frame::CallOutput> CallRufePatient(const frame::CallArgs& args) 
 }  // namespace
 
 extern "C" bool MoxShowMeditecPlayerConfig(const char* scope, compat::HWND parent) {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   return Guarded("MoxShowMeditecPlayerConfig", [&] {
     CDiaMeditecPlayerConfig dialog(Text(scope), parent);
     return dialog.DoModal() == compat::IDOK;
@@ -41,6 +43,7 @@ extern "C" bool MoxShowMeditecPlayerConfig(const char* scope, compat::HWND paren
 
 extern "C" bool MoxRufePatientMeditecPlayer(const char* scope, const char* patientNumber, const char* place,
                                             compat::HWND parent) {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   return Guarded("MoxRufePatientMeditecPlayer", [&] {
     CDiaPatientenrufMeditecPlayer dialog(Text(scope), Text(patientNumber), Text(place), parent);
     return dialog.DoModal() == compat::IDOK;

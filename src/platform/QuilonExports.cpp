@@ -1,13 +1,14 @@
 // MoxGetQlInstitutionUID and its adapter for `moxfremd call`.
 #include "frame/CallTable.h"
+#include "host/ExportGuard.h"
 #include "host/records/KtDatabase.h"
 #include "moxfremd/MoxQuilon.h"
 
-std::string MoxGetQlInstitutionUID(compat::HWND msgWnd) {
+std::string MoxGetQlInstitutionUID(compat::HWND msgWnd) try {
   CMoxQuilon quilon(msgWnd);
   quilon.Init(dbPraxisId);
   return quilon.m_InstitutionUID;
-}
+} MOX_EXPORT_CATCH("platform", std::string())
 
 namespace {
 

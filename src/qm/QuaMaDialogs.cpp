@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "compat/Guid.h"
+#include "compat/ModuleState.h"
 #include "frame/CallTable.h"
 #include "host/ExportGuard.h"
 #include "host/MsgBox.h"
@@ -126,10 +127,12 @@ void CdiaQMDokumente::OnZoom() {
 }
 
 int MoxQuaMaWahl(int list) {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   return Guarded("MoxQuaMaWahl", [&] { return static_cast<int>(CdiaQuaMaWahl(ListText(list)).DoModal()); });
 }
 
 int MoxQMGetNewDocument(int list, const std::string& persNr, std::string& dokId) {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   return Guarded("MoxQMGetNewDocument", [&] {
     CdiaQMNeuesDokument dialog(list, persNr);
     const auto result = dialog.DoModal();
@@ -139,6 +142,7 @@ int MoxQMGetNewDocument(int list, const std::string& persNr, std::string& dokId)
 }
 
 int MoxQMShowDocument(const std::string& dokId) {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   return Guarded("MoxQMShowDocument", [&] {
     CZQuaMaDoku doc(dbDatabaseRO);
     doc.m_DokId = dokId;
@@ -151,6 +155,7 @@ int MoxQMShowDocument(const std::string& dokId) {
 }
 
 int MoxQMShowDocuments(const std::string& persNr) {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   return Guarded("MoxQMShowDocuments", [&] { return static_cast<int>(CdiaQMDokumente(persNr).DoModal()); });
 }
 

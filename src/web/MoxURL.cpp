@@ -4,8 +4,10 @@
 
 #include <optional>
 
+#include "compat/ModuleState.h"
 #include "compat/UrlMon.h"
 #include "compat/Window.h"
+#include "host/ExportGuard.h"
 #include "host/dbfiles/DBFiles.h"
 #include "web/ShellAddress.h"
 #include "web/diaIExplorer.h"
@@ -28,22 +30,23 @@ std::optional<std::string> UsableAddress(const std::string& text) {
 
 }  // namespace
 
-void MoxParseURL(const std::string& text, const std::string& defaultPrefix, std::string& url) {
+void MoxParseURL(const std::string& text, const std::string& defaultPrefix, std::string& url) try {
   url.clear();
   if (text.empty()) return;
   auto address = UsableAddress(text);
   if (!address && !defaultPrefix.empty()) address = UsableAddress(defaultPrefix + text);
   if (address) url = *address;
-}
+} MOX_EXPORT_CATCH("web")
 
-bool MoxShowURL(const std::string& address, const std::string& secondAddress, const std::string& secondText) {
+bool MoxShowURL(const std::string& address, const std::string& secondAddress, const std::string& secondText) try {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   if (web::IsShellAddress(address)) return web::OpenInShell(address).ok();
   CdiaIExplorer dialog(address, secondAddress, secondText);
   return dialog.DoModal() == compat::IDOK;
-}
+} MOX_EXPORT_CATCH("web", false)
 
-void MoxParseAndShowURL(const std::string& text, const std::string& defaultPrefix) {
+void MoxParseAndShowURL(const std::string& text, const std::string& defaultPrefix) try {
   std::string url;
   MoxParseURL(text, defaultPrefix, url);
   if (!url.empty()) MoxShowURL(url, "", "");
-}
+} MOX_EXPORT_CATCH("web")

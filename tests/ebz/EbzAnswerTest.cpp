@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "DocumentFixture.h"
+#include "compat/Services.h"
 #include "host/KtDate.h"
+#include "host/Paths.h"
+#include "host/Trace.h"
 #include "host/TreatmentWindow.h"
 #include "host/dbfiles/DBFiles.h"
+#include "host/records/KtDatabase.h"
 #include "host/records/ZBehandlung.h"
 #include "moxfremd/EbzExports.h"
 #include "support/CodePage.h"
+#include "testkit/FakeLibraries.h"
 
 using namespace support::literals;
 
@@ -252,6 +257,82 @@ const AssignCase kAssigns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Received, EbzAssign, ::testing::ValuesIn(kAssigns),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<std::string> g_openedPlans;
+void FakeZePlan(const char* patNr, const char* planNr) { g_openedPlans.push_back(std::string(patNr) + "/" + planNr); }
+
+// A received document the store cannot take has been reported by the store;
+// it still belongs to its patient and plan, so the plan module opens and
+// the patient number goes back to the telematics module.
+TEST_F(DocumentRoot, DocumentThatCannotBeStoredStillOpensThePlanAndNamesThePatient) {
+  CEplanAntrag rec;
+  const std::string a = Write(rec, "ZER", "1.6.0");
+  ASSERT_FALSE(a.empty()) << rec.m_nError;
+  auto libs = std::dynamic_pointer_cast<testkit::FakeLibraryLoader>(compat::CurrentServices().libraries);
+  ASSERT_TRUE(libs);
+  libs->Add("moxzeplan.dll", {{"MoxZePlanEBZ", reinterpret_cast<void*>(&FakeZePlan)}});
+  g_openedPlans.clear();
+  ASSERT_TRUE(dbDatabase.Connection()
+                  ->ExecScript("CREATE TRIGGER refuse_received BEFORE INSERT ON dbfile WHEN NEW.path LIKE '%EEBZ1%' OR "
+                               "NEW.path LIKE '%EEBZ2%' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;")
+                  .ok());
+  m_host.Boxes().Clear();
+  const std::string answer = "<Nutzdaten><Antwort><Antragsnummer_Mitteilungsnummer>" + a +
+                             "</Antragsnummer_Mitteilungsnummer><Antwortkennzeichen>1</Antwortkennzeichen></Antwort></Nutzdaten>";
+  const std::string error = "<Nutzdaten><Fehlernachricht><Fehler><Fehlerinformation><Fehlernummer>101</Fehlernummer>"
+                            "<Fehlertext>x</Fehlertext></Fehlerinformation></Fehler></Fehlernachricht></Nutzdaten>";
+  EXPECT_EQ(EBZAntwortErhalten(nullptr, a.c_str(), answer.c_str()), "1234");
+  EXPECT_EQ(EBZVersandFehler(nullptr, a.c_str(), error.c_str(), true), "1234");
+  EXPECT_EQ(g_openedPlans, (std::vector<std::string>{"1234/1", "1234/1"}));
+  const auto boxes = m_host.Lines();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& box : boxes) EXPECT_NE(box.find("Fehler beim Speichern der XML-Antwort!"), std::string::npos) << box;
+  std::vector<CEBZStatusline> lines;
+  CEplanAntrag::DoReadEBZ(kPat, kPlan, lines);
+  EXPECT_EQ(lines.size(), 1u);  // nothing recorded of a document that is not there
+}
+
+// Level 3 shows each callback and each step of the answer's way in with its
+// argument and result.
+TEST_F(DocumentRoot, AnswerWritesEntryAndExitLinesAtLevelThree) {
+  CEplanAntrag rec;
+  const std::string a = Write(rec, "ZER", "1.6.0");
+  ASSERT_FALSE(a.empty()) << rec.m_nError;
+  const std::string answer = "<Nutzdaten><Antwort><Antragsnummer_Mitteilungsnummer>" + a +
+                             "</Antragsnummer_Mitteilungsnummer><Antwortkennzeichen>1</Antwortkennzeichen></Antwort></Nutzdaten>";
+  SetKtTraceLevel(3);
+  const std::string patient = EBZAntwortErhalten(nullptr, a.c_str(), answer.c_str());
+  SetKtTraceLevel(-1);
+  EXPECT_EQ(patient, "1234");
+  const std::string log = testkit::ReadFileBytes(Native(GetMoxLogPath() + "moxfremd.log"));
+  for (const std::string& line : std::vector<std::string>{"L3 EBZ EbzExports.cpp:", "-> EBZAntwortErhalten(" + a + ")",
+                                  "<- EBZAntwortErhalten(" + a + ") = 1234", "-> CEplanAntrag::StoreReceivedXML(",
+                                  "<- CEplanAntrag::StoreReceivedXML("})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// The disturbance note goes only on a stored application without send date.
+TEST_F(DocumentRoot, DisturbanceOnlyForAStoredApplicationNeverSent) {
+  CEplanAntrag rec;
+  const std::string a = Write(rec, "ZER", "1.6.0");
+  ASSERT_FALSE(a.empty()) << rec.m_nError;
+  std::vector<CEBZStatusline> lines;
+  CEplanAntrag::DoReadEBZ(kPat, kPlan, lines);
+  ASSERT_EQ(lines.size(), 1u);
+  CEBZStatusline sent = lines[0], unstored = lines[0];
+  sent.m_sSendeDatum = "20240301";
+  unstored.m_sLfdNr.clear();
+  EXPECT_FALSE(CEplanAntrag::SetStoerfall(kPat, kPlan, sent));
+  EXPECT_FALSE(CEplanAntrag::SetStoerfall(kPat, kPlan, unstored));
+  CEplanAntrag::DoReadEBZ(kPat, kPlan, lines);
+  EXPECT_EQ(lines[0].m_sStoerung, "");
+  EXPECT_TRUE(CEplanAntrag::SetStoerfall(kPat, kPlan, lines[0]));
+  CEplanAntrag::DoReadEBZ(kPat, kPlan, lines);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].m_sStoerung, "1");
+  EXPECT_EQ(CEplanAntrag::SetEBZDokArt("MIT"), "2");
+  EXPECT_EQ(CEplanAntrag::SetEBZDokArt("ZER"), "1");
+}
 
 // Comment lines of the patient: plan, text.
 V CommentLines() {

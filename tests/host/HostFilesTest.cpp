@@ -165,6 +165,21 @@ TEST(MaskSecrets, MasksEveryCommonFormOfASecret) {
   for (const auto& [in, out] : cases) EXPECT_EQ(MaskSecrets(in), out) << in;
 }
 
+// Short words mean a secret only as a word of the name, so a ping's result,
+// a mapping or a keyboard layout stay readable in the trace.
+TEST(MaskSecrets, ShortSecretWordsCountOnlyAsWordsOfTheName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ping: code=0", "ping: code=0"},
+      {"ping=ok mapping=C:\\x keyboard=de author=anna", "ping=ok mapping=C:\\x keyboard=de author=anna"},
+      {"PIN=1234 kimPin=1 SMCBPin: 2 pin_code=3 PIN1=4", "PIN=*** kimPin=*** SMCBPin: *** pin_code=*** PIN1=***"},
+      {"key=a X-Api-Key: b privateKey=c keys=d", "key=*** X-Api-Key: *** privateKey=*** keys=***"},
+      {"userPassword=a clientsecret=b accessToken=c pass=d auth=e", "userPassword=*** clientsecret=*** accessToken=*** pass=*** auth=***"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(MaskSecrets(in), out) << in;
+  EXPECT_FALSE(LooksSecret("ping"));
+  EXPECT_TRUE(LooksSecret("Schlüsselnummer"_ansi));
+}
+
 TEST(MaskSecrets, LeavesOrdinaryTextAlone) {
   EXPECT_EQ(MaskSecrets("Patient 4711: Datei C:\\a.xml (3 Seiten)"), "Patient 4711: Datei C:\\a.xml (3 Seiten)");
   EXPECT_EQ(MaskSecrets("Passwort fehlt"), "Passwort fehlt");

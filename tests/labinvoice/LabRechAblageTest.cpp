@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "LabPractice.h"
+#include "compat/InstallDirs.h"
+#include "compat/Library.h"
 #include "host/Paths.h"
+#include "host/Trace.h"
 #include "host/dbfiles/DBFiles.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZPersonal.h"
@@ -123,7 +126,11 @@ TEST_F(LabRechAblage, VatQuestionIsAskedOnceAndItsAnswerHoldsForTheRun) {
 }
 
 TEST_F(LabRechAblage, OrderFoldersPathsAndTheExport) {
-  EXPECT_EQ(MoxGetAuftragsnummer("600", "8040", "30"), "289202-600-ZE-8040-30-3");
+  std::string nummer = "alt";
+  EXPECT_TRUE(MoxGetAuftragsnummer("600", "8040", "30", nummer));
+  EXPECT_EQ(nummer, "289202-600-ZE-8040-30-3");
+  EXPECT_FALSE(MoxGetAuftragsnummer("600", "9999", "30", nummer));
+  EXPECT_EQ(nummer, "");
   const std::string pfad = CLabRechKZBV::CreateAuftragspfad("600", "8040", "30", false);
   EXPECT_EQ(pfad, GetMoxDataPath() + "LabRechKZBV\\600\\8040\\30\\M\\289202-600-ZE-8040-30-3.XML");
   EXPECT_EQ(CLabRechKZBV::CreateAuftragspfad("601", "8040", "30", true), "");
@@ -139,6 +146,33 @@ TEST_F(LabRechAblage, OrderFoldersPathsAndTheExport) {
   ASSERT_TRUE(SaveTextFileDB(i, "i"));
   EXPECT_EQ(CLabRechKZBV::FindFile("600", "8040", "30", 0), i);
   EXPECT_EQ(CLabRechKZBV::FindFile("600", "8040", "30", 2), pfad);
+}
+
+// The suite finds the export by its plain name, as it finds every exported
+// function (C linkage), and gets the number through it.
+TEST_F(LabRechAblage, TheOrderNumberExportIsFoundByItsPlainName) {
+  auto loader = compat::MakeRealLibraryLoader();
+  std::string why;
+  void* library = loader->Open((compat::LibraryFile().parent_path() / "moxfremd.dll").string(), why);
+  ASSERT_NE(library, nullptr) << why;
+  using Export = bool (*)(const char*, const char*, const char*, std::string&);
+  auto* entry = reinterpret_cast<Export>(loader->Symbol(library, "MoxGetAuftragsnummer"));
+  ASSERT_NE(entry, nullptr);
+  std::string nummer;
+  EXPECT_TRUE(entry("600", "8040", "30", nummer));
+  EXPECT_EQ(nummer, "289202-600-ZE-8040-30-3");
+  loader->Close(library);
+}
+
+TEST_F(LabRechAblage, OrderNumberWritesEntryAndExitLinesAtLevelThree) {
+  std::string nummer;
+  SetKtTraceLevel(3);
+  MoxGetAuftragsnummer("600", "8040", "30", nummer);
+  SetKtTraceLevel(-1);
+  const std::string log = testkit::ReadFileBytes(Native(GetMoxLogPath() + "moxfremd.log"));
+  EXPECT_NE(log.find("L3 LabRech LabRechAuftrag.cpp:"), std::string::npos) << log;
+  EXPECT_NE(log.find("-> CLabRechKZBV::GetAuftragsnummer(600,8040,30)"), std::string::npos) << log;
+  EXPECT_NE(log.find("<- CLabRechKZBV::GetAuftragsnummer(600,8040,30) = 289202-600-ZE-8040-30-3"), std::string::npos) << log;
 }
 
 TEST_F(LabRechAblage, MasksOfThePracticeIncludeFormerPrefixesAndSisterAssociations) {

@@ -45,6 +45,7 @@ class PlayingLauncher : public compat::IProcessLauncher {
     starts.push_back(start);
     if (failStart) return support::MakeError(support::Errc::NotFound, "no such program");
     if (program) program(start);
+    if (process) return process;
     if (neverEnds) return std::shared_ptr<compat::IProcess>(std::make_shared<NeverEndingProcess>(waits));
     return std::shared_ptr<compat::IProcess>(std::make_shared<testkit::FakeProcess>(exitCode));
   }
@@ -52,6 +53,7 @@ class PlayingLauncher : public compat::IProcessLauncher {
   bool failStart = false;
   int exitCode = 0;
   std::function<void(const compat::ProcessStart&)> program;
+  std::shared_ptr<compat::IProcess> process;    // the program started, when the test plays its own
   bool neverEnds = false;                       // the programs started run until waited out
   std::vector<std::chrono::milliseconds> waits;  // how long each wait for such a program was
 };

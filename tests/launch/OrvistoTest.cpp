@@ -5,9 +5,11 @@
 
 #include "compat/CommandLine.h"
 #include "compat/NamedLock.h"
+#include "compat/Window.h"
 #include "compat/WindowTable.h"
 #include "host/HostServices.h"
 #include "host/Paths.h"
+#include "host/TreatmentWindow.h"
 #include "host/records/ZPat.h"
 #include "launch/LaunchRoot.h"
 #include "moxfremd/PatTransfer.h"
@@ -88,6 +90,41 @@ TEST_F(OrvistoTest, CallWaitsAndImportsTheAnswerAfterRemovingAnOldOne) {
   EXPECT_TRUE(answer.imported);
   EXPECT_EQ(answer.lastname, "Neu");
   EXPECT_EQ(answer.plandata.m_Head.m_Plan, (OvPlanItems{{1, "K"}, {2, "B"}}));
+}
+
+// Called from the treatment entry, the advisor works for the host's
+// treatment-entry window: while it runs, that window's messages are served,
+// so the entry stays alive. Here the "advisor" ends only once the window has
+// handled the message it posted.
+TEST_F(OrvistoTest, FromTheTreatmentEntryItsWindowIsServedWhileTheAdvisorRuns) {
+  Put(compat::HKEY_LOCAL_MACHINE, kOv, "AppBasePath", "C:\\OV");
+  constexpr compat::UINT kFromAdvisor = 0x8123;
+  bool served = false;
+  compat::HWND window = compat::CreateMessageWindow([&](compat::HWND, compat::UINT message, compat::WPARAM, compat::LPARAM) {
+    if (message == kFromAdvisor) served = true;
+    return compat::LRESULT{0};
+  });
+  SetTreatmentWindow(window, "1001");
+  struct EndsWhenServed : compat::IProcess {
+    explicit EndsWhenServed(const bool& s) : served(s) {}
+    bool Wait(std::chrono::milliseconds) override { return served; }
+    std::optional<int> ExitCode() override { return served ? std::optional<int>(0) : std::nullopt; }
+    int Id() const override { return 4244; }
+    const bool& served;
+  };
+  m_launcher->process = std::make_shared<EndsWhenServed>(served);
+  m_launcher->program = [&](const compat::ProcessStart&) { compat::PostMessage(window, kFromAdvisor, 0, 0); };
+  host::CurrentHost().waitLimit = std::chrono::seconds(10);  // the test's deadline
+  CPatTransfer answer;
+  EXPECT_TRUE(Call_Mox_OV("1001", "<FROM_LE>LE 7", &answer));
+  EXPECT_TRUE(served);
+  // Not from the treatment entry: the window is nobody's owner and is not served.
+  served = false;
+  host::CurrentHost().waitLimit = std::chrono::seconds(1);
+  EXPECT_FALSE(Call_Mox_OV("1001", "LE 7", &answer));
+  EXPECT_FALSE(served);
+  ClearTreatmentWindow();
+  compat::DestroyWindow(window);
 }
 
 // Nobody may be there to close the advisor: the host's wait limit

@@ -222,6 +222,40 @@ TEST_F(QuilonRelayTest, QuitIsWaitedForAtMostTheClientTimeout) {
   EXPECT_EQ(launcher->program->waits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(2)}));
 }
 
+// An installer writes the time-outs as numbers (REG_DWORD), a person as
+// text; both count, and what is out of range or of another type gives the
+// default.
+TEST_F(QuilonRelayTest, TimeoutsAreReadAsNumberOrText) {
+  using namespace std::chrono_literals;
+  using compat::DWORD;
+  const auto put = [](const char* name, DWORD type, const std::string& data) {
+    compat::HKEY key = nullptr;
+    ASSERT_EQ(compat::RegCreateKeyEx(compat::HKEY_LOCAL_MACHINE, host::quilon::kRelayKey, 0, nullptr, 0,
+                                     compat::KEY_WRITE, nullptr, &key, nullptr),
+              compat::ERROR_SUCCESS);
+    EXPECT_EQ(compat::RegSetValueEx(key, name, 0, type, reinterpret_cast<const compat::BYTE*>(data.data()),
+                                    static_cast<DWORD>(data.size())),
+              compat::ERROR_SUCCESS);
+    compat::RegCloseKey(key);
+  };
+  const auto dword = [](DWORD n) { return std::string(reinterpret_cast<const char*>(&n), 4); };
+  const struct {
+    DWORD type;
+    std::string data;
+    std::chrono::milliseconds timeout;
+  } cases[] = {
+      {compat::REG_DWORD, dword(45), 45s},      {compat::REG_SZ, std::string("12\0", 3), 12s},
+      {compat::REG_DWORD, dword(601), 30s},     {compat::REG_DWORD, dword(0), 30s},
+      {compat::REG_BINARY, dword(45), 30s},     {compat::REG_SZ, "viel", 30s},
+  };
+  for (const auto& c : cases) {
+    put("Timeout", c.type, c.data);
+    EXPECT_EQ(host::quilon::RelayTimeout(), c.timeout) << c.type << " " << c.data.size();
+  }
+  put("ClientTimeout", compat::REG_DWORD, dword(90));
+  EXPECT_EQ(host::quilon::ClientTimeout(), 90s);
+}
+
 TEST_F(QuilonRelayTest, WithoutARunningClientEveryCallEndsAtOnce) {
   CCustomParamList answer{{"old", "1"}};
   EXPECT_EQ(MoxDPCustomfunction("host:quilon", "ping", {}, answer), kMoxDPNotRunning);

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "compat/ModuleState.h"
+#include "compat/Process.h"
+#include "compat/Services.h"
+#include "host/MoxStrings.h"
 #include "testkit/WebRoot.h"
 #include "web/diaIExplorer.h"
 
@@ -110,6 +116,47 @@ TEST_F(URLTest, RefusedAddressesEndTheDialogWithTwo) {
     EXPECT_FALSE(MoxShowURL(address, "", "")) << address;
   }
   EXPECT_TRUE(Opened().empty());
+}
+
+// A host with resources of its own keeps them current; the export switches
+// to this library's for its dialog and texts and gives the host's back.
+TEST_F(URLTest, TheBrowserExportUsesThisLibrarysResourcesAndRestoresTheHosts) {
+  const std::string a = Page("a.htm", "<title>A</title>");
+  const compat::HINSTANCE own = compat::CreateResourceModule("host");
+  ASSERT_TRUE(compat::AddResourceString(own, 64010, "Text des Hosts"));
+  ASSERT_TRUE(host::RegisterMoxString(64010, "Text der Bibliothek"));
+  compat::AfxSetResourceHandle(own);
+  std::string seen;
+  Driver().Call([&](CWPFMoxDialog&) { seen = LoadMoxString(64010); });
+  EXPECT_TRUE(MoxShowURL(a, "", ""));
+  EXPECT_EQ(seen, "Text der Bibliothek");
+  EXPECT_EQ(compat::AfxGetResourceHandle(), own);
+  EXPECT_EQ(LoadMoxString(64010), "Text des Hosts");
+  // Under the host's handle this library's dialog layout is not found.
+  CdiaIExplorer dialog(a, "", "");
+  EXPECT_EQ(dialog.DoModal(), -1);
+  compat::AfxSetResourceHandle(nullptr);
+  EXPECT_EQ(compat::AfxGetResourceHandle(), compat::LibraryResourceHandle());
+}
+
+// A dependency that throws ends the export with its failure value; nothing
+// crosses into the caller, and the caller's resources are current again.
+TEST_F(URLTest, AnExportWhoseDependencyThrowsReturnsItsFailureValue) {
+  struct ThrowingShell : compat::IShellOpener {
+    support::Result<std::shared_ptr<compat::IProcess>> Execute(const std::string&, const std::string&,
+                                                               const std::string&, const std::string&) override {
+      throw std::runtime_error("shell gone");
+    }
+  };
+  compat::Services services = compat::CurrentServices();
+  services.shell = std::make_shared<ThrowingShell>();
+  compat::ScopedServices scope(services);
+  const compat::HINSTANCE own = compat::CreateResourceModule("host");
+  compat::AfxSetResourceHandle(own);
+  EXPECT_FALSE(MoxShowURL("http://x.de", "", ""));
+  EXPECT_EQ(compat::AfxGetResourceHandle(), own);
+  EXPECT_NO_THROW(MoxParseAndShowURL("www.example.de", "http://"));
+  compat::AfxSetResourceHandle(nullptr);
 }
 
 TEST_F(URLTest, ParseAndShowShowsOnlyWhatParses) {

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <memory>
 
+#include "compat/ModuleState.h"
 #include "host/HostServices.h"
+#include "host/Trace.h"
 #include "host/dialog/DialogDriver.h"
 #include "host/dialog/WindowStack.h"
 
@@ -53,6 +55,13 @@ std::string CWPFMoxDialog::DialogName() const {
 
 compat::INT_PTR CWPFMoxDialog::DoModal() {
   if (m_hwnd) return -1;
+  // This library's layouts come from the current resource module, as a dialog
+  // template does: under a host's handle they are not found. The host's
+  // common dialogs ("host/...") are found under any.
+  if (compat::IsLibraryDialog(m_markupPath) && !compat::FindDialogResource(compat::AfxGetResourceHandle(), m_markupPath)) {
+    MOX_TRACE(1, "dialog", "%s: no such dialog in the current resources", m_markupPath.c_str());
+    return -1;
+  }
   m_hwnd = compat::CreateMessageWindow(
       [this](compat::HWND, compat::UINT m, compat::WPARAM wp, compat::LPARAM lp) { return WindowProc(m, wp, lp); });
   CKtWindowStack::Push(m_hwnd);

@@ -39,7 +39,9 @@ class CWPFMoxDialog {
   compat::HWND GetSafeHwnd() const { return m_hwnd; }
 
   // Runs the dialog; returns the value given to EndDialog (compat::IDOK,
-  // compat::IDCANCEL or the dialog's own), or -1 when it is already running.
+  // compat::IDCANCEL or the dialog's own), or -1 when it is already running
+  // or the current resource module (compat/ModuleState.h) has no layout of
+  // this markup path.
   compat::INT_PTR DoModal();
   // Ends the modal loop once the current handler returns. Ignored when the
   // dialog does not run.

@@ -34,7 +34,7 @@ bool IsFile(const std::string& windowsPath) {
 
 // A relay setting in seconds, 1..600; the default when missing or out of range.
 std::chrono::milliseconds Seconds(const char* name, std::chrono::seconds fallback) {
-  if (auto s = support::ParseInteger(Value(compat::HKEY_LOCAL_MACHINE, kRelayKey, name), 1, 600))
+  if (auto s = support::ParseInteger(compat::RegReadSetting(compat::HKEY_LOCAL_MACHINE, kRelayKey, name), 1, 600))
     return std::chrono::seconds(*s);
   return fallback;
 }

@@ -12,7 +12,9 @@ inline constexpr const char* kClientKey = "SOFTWARE\\Quilon AG\\Quilon Client";
 inline constexpr const char* kClientProgram = "Quilon.exe";
 // The relay's own settings (HKLM): "Timeout", seconds per command, 1..600;
 // "ClientTimeout", seconds the connector waits for the client as a whole to
-// come up after starting it or to end after "-quit", 1..600.
+// come up after starting it or to end after "-quit", 1..600. Each is read as
+// REG_DWORD or as decimal text in a REG_SZ; a missing, mistyped or
+// out-of-range value gives the default.
 inline constexpr const char* kRelayKey = "Software\\Kelto\\Mox\\Quilon";
 inline constexpr std::chrono::seconds kDefaultTimeout{30};
 inline constexpr std::chrono::seconds kDefaultClientTimeout{60};

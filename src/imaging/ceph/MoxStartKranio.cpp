@@ -9,6 +9,7 @@
 #include "compat/Registry.h"
 #include "compat/Window.h"
 #include "compat/WindowTable.h"
+#include "host/ExportGuard.h"
 #include "host/KtFiles.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
@@ -158,9 +159,9 @@ int Run(const std::string& patientNumber, std::vector<std::string>* diagnoses) {
 
 }  // namespace
 
-int MoxStartKranioWithPat(const std::string& patientNumber) { return Run(patientNumber, nullptr); }
+int MoxStartKranioWithPat(const std::string& patientNumber) try { return Run(patientNumber, nullptr); } MOX_EXPORT_CATCH("imaging", 0)
 
-int MoxStartKranioWithPatDiag(const std::string& patientNumber, std::vector<std::string>* diagnoses) {
+int MoxStartKranioWithPatDiag(const std::string& patientNumber, std::vector<std::string>* diagnoses) try {
   std::vector<std::string> ignored;
   return Run(patientNumber, diagnoses ? diagnoses : &ignored);
-}
+} MOX_EXPORT_CATCH("imaging", 0)

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "host/ExportGuard.h"
 #include "host/MsgBox.h"
 #include "host/ServiceUrl.h"
 #include "host/Trace.h"
@@ -71,7 +72,7 @@ std::string RunCall(const std::string& method, const IdentParams& params, std::s
 }  // namespace
 
 bool CallVDDSiDENTMethodList(compat::HWND window, const std::string& busyText, const std::string& method,
-                             std::string& result, const std::vector<std::pair<std::string, std::string>>& params) {
+                             std::string& result, const std::vector<std::pair<std::string, std::string>>& params) try {
   std::string error;
   {
     BusyNotice notice(window, busyText);
@@ -84,7 +85,7 @@ bool CallVDDSiDENTMethodList(compat::HWND window, const std::string& busyText, c
   }
   if (!error.empty()) Halt(kMsgStdCaption, error, kMsgOwnerMarker, window);
   return error.empty();
-}
+} MOX_EXPORT_CATCH("imaging", false)
 
 bool CallVDDSiDENTMethod(compat::HWND window, const std::string& busyText, const std::string& method,
                          std::string& result, const char* name1, ...) {

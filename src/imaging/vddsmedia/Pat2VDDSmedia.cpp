@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "compat/LastError.h"
+#include "compat/ModuleState.h"
 #include "compat/PathMap.h"
 #include "compat/Profile.h"
 #include "frame/FremdProg.h"
+#include "host/ExportGuard.h"
 #include "host/KtFiles.h"
 #include "host/MsgBox.h"
 #include "host/ResourceMutex.h"
@@ -103,6 +105,7 @@ bool Run(const char* patientNumber, const std::string& key) {
 
 }  // namespace
 
-extern "C" bool Pat2VDDSmedia(const char* patientNumber, const char* programKey) {
+extern "C" bool Pat2VDDSmedia(const char* patientNumber, const char* programKey) try {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   return Run(patientNumber, programKey ? programKey : "");
-}
+} MOX_EXPORT_CATCH("imaging", false)

@@ -67,7 +67,7 @@ support::Status imaging::InstallVddsMediaSimulator() {
 }
 
 namespace {
-const compat::RootSetupRegistrar g_vddsmedia(510, "VDDS-media simulator", [](const compat::RootSetupOptions& options) {
+const compat::RootSetupRegistrar g_vddsmedia(505, "VDDS-media simulator", [](const compat::RootSetupOptions& options) {
   return options.demo ? imaging::InstallVddsMediaSimulator() : support::Status();
 });
 }  // namespace

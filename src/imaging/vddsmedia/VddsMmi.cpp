@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compat/Profile.h"
+#include "host/ExportGuard.h"
 #include "host/KtFiles.h"
 #include "moxfremd/VddsMedia.h"
 
@@ -41,7 +42,7 @@ std::string TrimBlanks(const std::string& text) {
 }  // namespace
 }  // namespace imaging
 
-void FindVDDSmedia(std::vector<std::string>& programs) {
+void FindVDDSmedia(std::vector<std::string>& programs) try {
   std::vector<char> buffer(32767);
   std::uint32_t n = compat::GetPrivateProfileSection("BVS", buffer.data(), static_cast<std::uint32_t>(buffer.size()),
                                                      imaging::kVddsMmiIni);
@@ -57,11 +58,11 @@ void FindVDDSmedia(std::vector<std::string>& programs) {
     if (key.empty() || key.compare(0, 7, "PAVDTQ_") == 0 || key == "DREVAN_ARVELON") continue;
     if (!imaging::GetPatDatImport(key).executable.empty()) programs.push_back(key);
   }
-}
+} MOX_EXPORT_CATCH("imaging")
 
-std::string GetVDDSmediaName(const char* programKey) {
+std::string GetVDDSmediaName(const char* programKey) try {
   std::string key = programKey ? programKey : "";
   char buffer[260];
   compat::GetPrivateProfileString(key.c_str(), "Name", "", buffer, sizeof buffer, imaging::kVddsMmiIni);
   return buffer[0] ? std::string(buffer) : key;
-}
+} MOX_EXPORT_CATCH("imaging", std::string())

@@ -4,6 +4,7 @@
 #include "compat/CommandLine.h"
 #include "compat/PathMap.h"
 #include "compat/Process.h"
+#include "host/ExportGuard.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
 #include "host/ResourceMutex.h"
@@ -50,7 +51,7 @@ std::string CommandLine(const std::string& program, const std::string& folder, c
 
 }  // namespace
 
-extern "C" bool Pat2Kodak(const char* patientNumber) {
+extern "C" bool Pat2Kodak(const char* patientNumber) try {
   std::string program;
   if (!FindProgram(program)) return false;
   CZPatAdr pat(dbDatabaseRO);
@@ -68,4 +69,4 @@ extern "C" bool Pat2Kodak(const char* patientNumber) {
   label = label.substr(0, kLabelChars);
   std::string commandLine = CommandLine(program, folder, label);
   return compat::WinExec(commandLine.c_str(), 5) > 31;
-}
+} MOX_EXPORT_CATCH("imaging", false)

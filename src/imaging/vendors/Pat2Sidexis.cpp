@@ -3,6 +3,7 @@
 
 #include "compat/PathMap.h"
 #include "compat/posix/AtomicFile.h"
+#include "host/ExportGuard.h"
 #include "host/KtDate.h"
 #include "host/ResourceMutex.h"
 #include "host/Workstation.h"
@@ -54,7 +55,7 @@ bool AppendToMailbox(const std::string& mailbox, const std::string& records) {
 
 }  // namespace
 
-extern "C" bool Pat2Sidexis(const char* patientNumber) {
+extern "C" bool Pat2Sidexis(const char* patientNumber) try {
   const std::string program = FindSidexis();
   const std::string mailbox = SidexisMailbox();
   if (program.empty() || mailbox.empty()) return false;
@@ -65,4 +66,4 @@ extern "C" bool Pat2Sidexis(const char* patientNumber) {
   std::string records = SidexisRecords(FromRecord(pat));
   if (records.empty() || !AppendToMailbox(mailbox, records)) return false;
   return StartAlone(program);
-}
+} MOX_EXPORT_CATCH("imaging", false)

@@ -1,9 +1,11 @@
 // Pat2byzz: the patient into byzz's "DMTTRANS.INI", then byzz started.
 #include <cstdlib>
 
+#include "compat/ModuleState.h"
 #include "compat/Profile.h"
 #include "compat/Registry.h"
 #include "frame/FremdProg.h"
+#include "host/ExportGuard.h"
 #include "host/KtDate.h"
 #include "host/KtFiles.h"
 #include "host/MsgBox.h"
@@ -79,7 +81,8 @@ bool WriteTransfer(const std::string& dataDir, const CZPatAdr& pat) {
 
 }  // namespace
 
-extern "C" bool Pat2byzz(const char* patientNumber) {
+extern "C" bool Pat2byzz(const char* patientNumber) try {
+  compat::CLibraryResources resources;  // this library's dialogs and texts
   const std::string dataDir = ByzzDataDir();
   if (dataDir.empty()) return false;
   const std::string program = FindProgram(dataDir);
@@ -90,4 +93,4 @@ extern "C" bool Pat2byzz(const char* patientNumber) {
   if (!guard.Open(nullptr, ResourceInUseText("byzz"))) return false;
   if (!WriteTransfer(dataDir, pat)) return false;
   return StartAlone(program);
-}
+} MOX_EXPORT_CATCH("imaging", false)
