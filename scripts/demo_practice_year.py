@@ -9,6 +9,7 @@ Kept clear of what the tests of the demo root write themselves: plan 1 of every
 patient keeps no EBZ history, patients 1001 and 1002 get no archive entries,
 and patient 1001 gets no lab invoices.
 """
+import datetime
 import random
 
 YEAR = "2025"
@@ -76,18 +77,15 @@ def amount(kind, number, count=1):
     return "%.2f" % (round(euro * count + 1e-9, 2))
 
 
-def day_of_year(n):
-    """The n-th working day (Monday to Friday) of the year, as YYYYMMDD."""
-    import datetime
-    d = datetime.date(int(YEAR), 1, 2)
-    while n > 0 or d.weekday() >= 5:
-        if d.weekday() < 5:
-            n -= 1
-        d += datetime.timedelta(days=1)
-    return d.strftime("%Y%m%d")
-
-
+# The practice's working days (Monday to Friday from 2 January), YYYYMMDD.
+_DAYS = [datetime.date(int(YEAR), 1, 2) + datetime.timedelta(days=k) for k in range(360)]
+_WORKING = [d.strftime("%Y%m%d") for d in _DAYS if d.weekday() < 5]
 WORKING_DAYS = 250
+
+
+def day_of_year(n):
+    """The n-th working day of the year (from 0), as YYYYMMDD."""
+    return _WORKING[n]
 
 
 def add_fee_catalogue(R):
@@ -220,7 +218,7 @@ def add_ebz_plans(R, facts, kassen, patienten):
     return plans_of
 
 
-LABS = [("Dentallabor Nord", "D-München", "BY", "LAB-0471"), ("Zahntechnik Isartal GmbH", "D-Grünwald", "BY", "LAB-0815")]
+LABS = [("Dentallabor Nord", "D-München", "BY"), ("Zahntechnik Isartal GmbH", "D-Grünwald", "BY")]
 LAB_WORK = {
     "2": [("BEL", "0010", "Modell", 806, 2000), ("BEL", "1022", "Vollkeramische Krone", 14280, 1000),
           ("BEL", "0212", "Zahnkranz sägen", 1120, 1000), ("MAT", "", "Zirkonoxid-Rohling", 1650, 1000),
@@ -247,7 +245,7 @@ def escape(text):
 
 
 def lab_invoice(lab, invoice_no, delivered, positions, rate):
-    name, place, region, lab_id = lab
+    name, place, region = lab
     net = 0
     rows = []
     for art, number, text, price, qty in positions:
@@ -297,7 +295,7 @@ def add_lab_invoices(R, facts, plans_of):
             positions = [(a, nr, t, price, qty * (rnd.randrange(1, 3) if a == "BEL" and nr == "0010" else 1))
                          for a, nr, t, price, qty in positions]
             from_lab = n % 5 != 0
-            lab = LABS[n % 2] if from_lab else ("Praxislabor am Lindenplatz", "D-München", "BY", "PRAXIS")
+            lab = LABS[n % 2] if from_lab else ("Praxislabor am Lindenplatz", "D-München", "BY")
             delivered = day_of_year(min(day + 10 + 8 * order, WORKING_DAYS - 1))
             invoices.append({"PatNr": patnr, "LfdPlan": lfd, "LfdNr": str(order), "VomLabor": from_lab,
                              "XML": lab_invoice(lab, "%s-%04d" % (YEAR, 100 + n),
