@@ -330,10 +330,11 @@ def add_patients(R, count, first_number):
         birth = "%04d%02d%02d" % (rnd.randrange(1935, 2021), rnd.randrange(1, 13), rnd.randrange(1, 29))
         leb = "3" if birth >= "20080101" and rnd.random() < 0.6 else rnd.choice(["1", "2"])
         adrnr = "P" + patnr
-        R["CZAdr"].append({"AdrNr": adrnr, "Name": name, "Vorname": first, "Anrede": "Frau" if sex == "W" else "Herr",
-                           "Geschlecht": "f" if sex == "W" else "m", "GebDatum": birth,
-                           "Strasse": "%s %d" % (rnd.choice(STREETS), rnd.randrange(1, 120)), "PLZ": rnd.choice(PLZ),
-                           "Ort": "München", "Land": "D", "TelPrivat": "089 %07d" % rnd.randrange(1000000, 9999999)})
+        adr = {"AdrNr": adrnr, "Name": name, "Vorname": first, "Anrede": "Frau" if sex == "W" else "Herr",
+               "Geschlecht": "f" if sex == "W" else "m", "GebDatum": birth,
+               "Strasse": "%s %d" % (rnd.choice(STREETS), rnd.randrange(1, 120)), "PLZ": rnd.choice(PLZ),
+               "Ort": "München", "Land": "D", "TelPrivat": "089 %07d" % rnd.randrange(1000000, 9999999)}
+        R["CZAdr"].append(adr)
         R["CZPat"].append({"PatNr": patnr, "PId": "PID%06d" % (int(patnr) - 1000), "LfdNr": str(int(patnr) - 1000),
                            "AdrNr": adrnr, "ArbgAdrNr": "", "LebId": leb, "MdId": "2" if leb == "3" else "1",
                            "ArchivPatNr": "5" + patnr, "Aufnahme": "20%02d%02d%02d" % (rnd.randrange(10, 25),
@@ -341,14 +342,22 @@ def add_patients(R, count, first_number):
                            "Tavro": "0"})
         is_private = rnd.random() < 0.12
         kas = rnd.choice(private if is_private else statutory_ik)
-        vdesc = {"PatNr": patnr, "LfdNr": "1", "GueltigAb": YEAR + "0101", "GueltigBis": "", "KasNr": kas["KasNr"],
+        vdesc = {"PatNr": patnr, "LfdNr": "1", "GueltigAb": "20240101", "GueltigBis": "", "KasNr": kas["KasNr"],
                  "KasName": kas["Name"], "IkNummer": kas["IkNummer"], "Privat": "1" if is_private else "0"}
         if is_private:
             vdesc.update({"PKVKASNAME": kas["Name"], "PKVKASNR": kas["KasNr"]})
         else:
-            vdesc.update({"VersNr": "%s%09d" % ("ABCDEFGHKLMNPRSTUVWXZ"[n % 21], rnd.randrange(100000000, 999999999)),
-                          "VStatus": "1", "VersArt": "1", "PersGruppe": "00", "KartenArt": "EGK",
-                          "EinleseDatum": YEAR + "%02d%02d" % (rnd.randrange(1, 13), rnd.randrange(1, 29))})
+            # Statutory patients come with their health card's master data, as read at the desk.
+            versnr = "%s%09d" % ("ABCDEFGHKLMNPRSTUVWXZ"[n % 21], rnd.randrange(100000000, 999999999))
+            street, _, house = adr["Strasse"].rpartition(" ")
+            egk = {"Versicherten_ID": versnr, "Geburtsdatum": birth, "Vorname": first, "Nachname": name,
+                   "Geschlecht": sex, "Strasse": street, "Hausnummer": house, "Postleitzahl": adr["PLZ"],
+                   "Ort": adr["Ort"], "Wohnsitzlaendercode": "D", "Kostentraegerkennung": kas["IkNummer"],
+                   "Kostentraegername": kas["Name"], "Versichertenart": "1", "BesonderePersonengruppe": "00",
+                   "DMP_Kennzeichnung": "00", "Beginn": "20200101"}
+            vdesc.update({"VersNr": versnr, "VStatus": "1", "VersArt": "1", "PersGruppe": "00", "KartenArt": "EGK",
+                          "EinleseDatum": "2024%02d%02d" % (rnd.randrange(1, 13), rnd.randrange(1, 29)),
+                          "EGKDaten": "".join("%s=%s\n" % (k, v) for k, v in egk.items())})
         R["CZVDesc"].append(vdesc)
         extra.append((patnr, leb, not is_private, birth >= "20070101"))
     return extra
