@@ -1,10 +1,12 @@
 // moxfremd platform start|stop|status|ping|join|features|call: the
-// communication platform through the platform client of the root.
+// communication platform through the platform client of the root; the
+// institution's further operations are in PlatformInstitutionCommands.cpp.
 #include <chrono>
 #include <iostream>
 #include <thread>
 
 #include "Command.h"
+#include "PlatformCommand.h"
 #include "host/Trace.h"
 #include "host/quilon/DataRelay.h"
 #include "host/records/KtDatabase.h"
@@ -13,17 +15,11 @@
 #include "support/CodePage.h"
 
 namespace cli {
-namespace {
-
-constexpr const char* kUsage =
-    "platform: usage: moxfremd platform start|stop|status|ping|features | join [--feature NAME]... [--code CODE] | "
-    "call COMMAND [NAME=VALUE ...]";
-
-std::string Out(const std::string& ansi) { return support::AnsiToUtf8(ansi); }
+namespace platform {
 
 int Report(const SQuilonError& error) {
   if (error.IsOK()) return kExitOk;
-  return Failure("platform: " + Out(error.ToString()));
+  return Failure("platform: " + support::AnsiToUtf8(error.ToString()));
 }
 
 // The connector on the current practice; the practice id falls back to the
@@ -39,6 +35,19 @@ bool Connector(CMoxQuilon& quilon, const char* command) {
   }
   return true;
 }
+
+}  // namespace platform
+
+namespace {
+
+using platform::Connector;
+using platform::Report;
+
+const std::string kUsage = std::string(
+    "platform: usage: moxfremd platform start|stop|status|ping|features | join [--feature NAME]... [--code CODE] | "
+    "call COMMAND [NAME=VALUE ...] | ") + platform::kInstitutionUsage;
+
+std::string Out(const std::string& ansi) { return support::AnsiToUtf8(ansi); }
 
 int Start() {
   CMoxQuilon quilon;
@@ -121,6 +130,7 @@ int RunPlatform(const std::vector<std::string>& args) {
   const std::string verb = args.empty() ? "" : args[0];
   if (verb == "join") return Join(args);
   if (verb == "call") return RawCall(args);
+  if (auto rc = platform::RunInstitutionCommand(args)) return *rc;
   if (args.size() != 1) return UsageError(kUsage);
   if (verb == "start") return Start();
   if (verb == "stop") return Stop();
@@ -136,7 +146,9 @@ int RunPlatform(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("platform", "platform start|stop|status|ping|join|features|call   the communication platform",
+MOX_CLI_COMMAND("platform",
+                "platform start|stop|status|ping|join|features|call|feature|activate|admin|consultation|pending|"
+                "configure|appurl|roles|prouser|tavrosync   the communication platform",
                 RunPlatform);
 
 }  // namespace cli

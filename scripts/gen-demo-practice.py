@@ -195,8 +195,22 @@ R["CZPatInfo"].append({"PatNr": "1001", "InfoArt": "ALLERGIE", "Text": "Penicill
 R["CZPatInfo"].append({"PatNr": "1017", "InfoArt": "RISIKO", "Text": "Marcumar-Patientin"})
 R["CZParPool"].append({"Gruppe": "  1", "Kuerzel": "PRAXISNAME", "Wert": "Zahnarztpraxis am Lindenplatz"})
 R["CZProgPool"].append({"ProgNr": 1, "Benutzer": "marti", "Stufe": 9})
+# Plan applications (program 710) for the first dentist's user.
+R["CZProgPool"].append({"ProgNr": 710, "Benutzer": "marti", "Stufe": 1})
 
-doc = {"format": "moxfremd-practice", "version": 1, "records": records}
+import demo_practice_year  # noqa: E402  (beside this script: the practice's year of work)
+
+lab_invoices = demo_practice_year.add_year(R, patienten, kassen)
+
+doc = {"format": "moxfremd-practice", "version": 1, "records": records, "labInvoices": lab_invoices}
 with open("data/demo-practice.json", "w", encoding="utf-8") as f:
-    json.dump(doc, f, ensure_ascii=False, indent=2)
-    f.write("\n")
+    # One record a line: the file stays small enough to load fast and to read in a diff.
+    f.write('{\n  "format": "moxfremd-practice",\n  "version": 1,\n  "records": {\n')
+    for n, (name, rows) in enumerate(records.items()):
+        f.write('    %s: [' % json.dumps(name))
+        f.write(",".join("\n      " + json.dumps(r, ensure_ascii=False) for r in rows))
+        f.write("\n    ]" if rows else "]")
+        f.write(",\n" if n + 1 < len(records) else "\n")
+    f.write('  },\n  "labInvoices": [')
+    f.write(",".join("\n    " + json.dumps(i, ensure_ascii=False) for i in lab_invoices))
+    f.write("\n  ]\n}\n")

@@ -18,6 +18,8 @@ PY
 mox letter Vorsorge.rtf --out 'C:\Mox\Temp\Vorsorge-1001.rtf' "[NAME]=${ADR[0]}" "[STRASSE]=${ADR[1]}" \
   "[ORT]=${ADR[2]}" "[DATUM]=$(date +%d.%m.%Y)" "[ANREDE]=Guten Tag ${ADR[0]}"
 sed -n '4,6p' "$ROOT/drive_c/Mox/Temp/Vorsorge-1001.rtf"
+# The same through the exported function the suite calls.
+mox call ShowRTFFileEx Vorsorge.rtf 'C:\Mox\Temp\Vorsorge-1001b.rtf' "[NAME]=${ADR[0]}"
 echo
 mox open --db 'C:\Mox\Data\rtfvorlagen\Vorsorge.rtf'
 mox url parse www.example.de http://
@@ -28,7 +30,7 @@ echo 'click Anfahrt' > "$ROOT/klick.txt"
 mox --dialog "$ROOT/klick.txt" url show "$("$BIN/moxfremd" --root "$ROOT" url parse info.htm 'C:\Mox\HTML\')"
 # Addresses are handed over without waiting: give the recorder a moment to write.
 LOG="$ROOT/drive_c/Programme/MoxOeffnen/geoeffnet.log"
-for _ in $(seq 50); do [ "$(wc -l < "$LOG")" -ge 4 ] && break; sleep 0.1; done
+for _ in $(seq 50); do [ "$(wc -l < "$LOG")" -ge 5 ] && break; sleep 0.1; done
 echo "the recording program was asked to open:"
 cat "$LOG"
 echo

@@ -8,6 +8,16 @@ mox platform start
 mox platform join --feature EsInvoice --feature Appointment
 mox platform status
 mox platform features
+# The institution's own operations: a feature's status, activation, the
+# professional users' roles and a new one (its password from the standard
+# input), the pending consultations and whether bookings are synchronised.
+mox platform feature WebAccess
+mox platform activate
+mox platform roles
+echo 'Demo-Passwort-1' | mox platform prouser martina@lindenplatz-demo.de --physician --role PHYSICIAN \
+  --address PERS-Z01 --password-stdin
+mox platform pending
+mox platform tavrosync
 mox call MoxGetQlInstitutionUID
 QL_UID=$("$BIN/moxfremd" --root "$ROOT" call MoxGetQlInstitutionUID | tr -d '\r\n')
 mox platform call getAppUrl "qlinstitutionuid=$QL_UID" appid=com.kelto.vexa.eCalendar

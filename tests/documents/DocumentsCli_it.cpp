@@ -56,6 +56,29 @@ TEST_F(DocumentsCli, LetterIsFilledSavedAndOpened) {
   EXPECT_EQ(Cli("letter Vorsorge.rtf NAME").rc, 2);
 }
 
+// The letter exports as the suite calls them: filled, saved, opened with
+// wait; a template that is not there opens nothing.
+TEST_F(DocumentsCli, LetterExportsThroughCall) {
+  CliResult ex = Cli("call ShowRTFFileEx Vorsorge.rtf 'C:\\Mox\\Temp\\ex.rtf' '[NAME]=Anna Müller'");
+  ASSERT_EQ(ex.rc, 0) << ex.err;
+  EXPECT_EQ(ex.out, "true\n");
+  EXPECT_NE(testkit::ReadFileBytes(Native("C:\\Mox\\Temp\\ex.rtf")).find("Anna M\\'fcller\\par"), std::string::npos);
+
+  CliResult temp = Cli("call ShowRTFFile Vorsorge.rtf '[NAME]=Paul'");
+  ASSERT_EQ(temp.rc, 0) << temp.err;
+  EXPECT_EQ(temp.out, "true\n");
+  const std::string log = OpenedLog();
+  ASSERT_EQ(log.rfind("C:\\Mox\\Temp\\ex.rtf\nC:\\Mox\\Temp\\mox", 0), 0u) << log;
+  const std::string made = log.substr(log.find('\n') + 1, log.rfind('\n') - log.find('\n') - 1);
+  EXPECT_EQ(fs::path(made).extension(), ".rtf");
+  EXPECT_NE(testkit::ReadFileBytes(Native(made)).find("Paul\\par"), std::string::npos);
+
+  EXPECT_EQ(Cli("call ShowRTFFile Fehlt.rtf '[NAME]=x'").out, "false\n");
+  EXPECT_EQ(OpenedLog(), log);  // nothing opened
+  EXPECT_EQ(Cli("call ShowRTFFile Vorsorge.rtf NAME").rc, 2);
+  EXPECT_EQ(Cli("call ShowRTFFileEx Vorsorge.rtf").rc, 2);
+}
+
 TEST_F(DocumentsCli, OpenByTypeAndFromTheDatabase) {
   testkit::WriteFileBytes(Native("C:\\Mox\\Temp\\notiz.txt"), "x");
   CliResult r = Cli("open 'C:\\Mox\\Temp\\notiz.txt'");

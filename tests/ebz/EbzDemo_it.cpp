@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "host/Paths.h"
 #include "host/dbfiles/DBFiles.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZAdr.h"
 #include "host/records/ZPersonal.h"
+#include "host/records/ZPlan.h"
 #include "host/records/ZPraxis.h"
 #include "host/records/ZVDesc.h"
 #include "moxfremd/EplanAntrag.h"
@@ -188,10 +190,15 @@ INSTANTIATE_TEST_SUITE_P(Demo, EbzDemoRefusal, ::testing::ValuesIn(kRefusals),
 TEST_F(EbzDemo, EveryKindInEveryVersionIsWrittenAndFiled) {
   const CliRun plans = Cli("plans");
   ASSERT_EQ(plans.rc, 0) << plans.err;
-  const auto planLines = Lines(plans.out);
-  ASSERT_EQ(planLines.size(), 10u) << plans.out;
-  EXPECT_EQ(planLines[0], "1001\t1\t2");
-  EXPECT_EQ(Cli("plans 1004").out, "1004\t1\t4\n");
+  std::vector<std::string> firstPlans;  // plan 1 of a patient: no application yet
+  for (const auto& line : Lines(plans.out))
+    if (Fields(line).at(1) == "1") firstPlans.push_back(line);
+  ASSERT_EQ(firstPlans.size(), 10u) << plans.out;
+  EXPECT_EQ(firstPlans[0], "1001\t1\t2");
+  const auto ofOne = Lines(Cli("plans 1004").out);
+  ASSERT_FALSE(ofOne.empty());
+  EXPECT_EQ(ofOne[0], "1004\t1\t4");
+  for (const auto& line : ofOne) EXPECT_EQ(line.rfind("1004\t", 0), 0u) << line;
 
   struct Kind {
     const char* kind;
@@ -217,6 +224,29 @@ TEST_F(EbzDemo, EveryKindInEveryVersionIsWrittenAndFiled) {
       EXPECT_EQ(Value(r.out, "file"),
                 std::string("C:\\Mox\\Data\\EBZ\\") + k.pat + "\\" + k.store + "\\EEBZ0_" + antrag + ".xml");
     }
+}
+
+// The demo practice's year holds a plan for each state of an application's
+// life, its status on the plan and its history agreeing.
+TEST_F(EbzDemo, TheDemoHoldsAPlanInEveryStateOfItsApplication) {
+  std::set<std::string> planStates;
+  std::set<int> applicationStates;
+  Change([&] {
+    CZPlan plan;
+    plan.SetKey(1);
+    plan.SetForwardOnly(true);
+    for (int st = plan.GetAll(); st == kKtOk; st = plan.Next()) {
+      if (plan.m_AntragsNummer.empty()) continue;
+      SCOPED_TRACE(plan.m_PatNr + " " + plan.m_AntragsNummer);
+      EXPECT_TRUE(CEplanAntrag::HasEBZPlan(plan.m_PatNr, plan.m_LfdPlan));
+      planStates.insert(plan.m_EBZStatus);
+      std::string text;
+      applicationStates.insert(CEplanAntrag::GetAntragsStatus(plan.m_PatNr, plan.m_LfdPlan, plan.m_AntragsNummer, text));
+    }
+  });
+  EXPECT_EQ(planStates, (std::set<std::string>{"", "b", "c", "d", "l", "e"}));
+  // not sent, rejected, sent without answer, error message, approved (or sent by post)
+  EXPECT_EQ(applicationStates, (std::set<int>{-1, -2, -4, -5, 1}));
 }
 
 // History and status of a demo plan, with the plan's numbers given with or

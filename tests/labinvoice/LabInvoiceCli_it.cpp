@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "moxfremd/LabRechKZBV.h"
 #include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
@@ -93,6 +95,68 @@ TEST_F(LabInvoiceCli, FolderOfGoodAndBadInvoicesIsFiledShownCheckedAndConverted)
   const testkit::CliResult falsch = Cli("labinvoice show '" + (in / "b.xml").string() + "'");
   EXPECT_EQ(falsch.rc, 1);
   EXPECT_NE(falsch.err.find("Formatfehler Feld 'Art'"), std::string::npos) << falsch.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The demo practice's lab invoices: each is filed under its order with the
+// order number built from the loaded records; one whose plan is not in the
+// file stops init, naming it; a file without invoices files none.
+TEST_F(LabInvoiceCli, DemoInvoicesAreFiledUnderTheirOrders) {
+  const std::string head = R"({"format":"moxfremd-practice","version":1,"records":{
+    "CZMoxSystem":[{"SystemId":"1","PraxisId":"1","MdId":"1"}],
+    "CZPraxis":[{"PraxisId":"1","AdrNr":"PRAX1","KZV":"11"}],
+    "CZMandant":[{"MdId":"1","PraxisId":"1","AdrNr":"MD1","AbrNr":"112345","KZVNr":"11"}],
+    "CZAdr":[{"AdrNr":"MD1","Name":"Praxis","PLZ":"80331"}],
+    "CZLeb":[{"LebId":"1","GueltigAb":"20150101","MdIdK":"1","MdIdP":"1"}],
+    "CZPat":[{"PatNr":"7","AdrNr":"P7","LebId":"1","MdId":"1"}],
+    "CZPlan":[{"PatNr":"7","LfdPlan":"2","PlanArt":"2","LebId":"1","MdId":"1"}]})";
+  const std::string xml = testkit::ReadFileBytes(
+      testkit::StandardsPath("laborabrechnung/samples/289202-600-ZE-8040-30-3.xml"));
+  auto invoice = [&](const char* plan, bool fromLab) {
+    nlohmann::json i = {{"PatNr", "7"}, {"LfdPlan", plan}, {"LfdNr", "1"}, {"VomLabor", fromLab},
+                        {"XML", Ersetzt(xml, "289202-600-ZE-8040-30-3", "{Auftragsnummer}")}};
+    return i.dump();
+  };
+  struct Fall {
+    std::string invoices;  // the member, or nothing
+    int rc;
+    const char* listed;  // the order folder's listing holds this
+  };
+  const Fall faelle[] = {
+      {"", 0, ""},
+      {R"(,"labInvoices":[)" + invoice("2", true) + "," + invoice("2", false) + "]", 0, "\\I\\\\"},
+      {R"(,"labInvoices":[)" + invoice("9", true) + "]", 1, ""},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.invoices.substr(0, 40));
+    std::filesystem::remove_all(Root() / "r");
+    std::filesystem::create_directories(Root() / "r");
+    testkit::WriteFileBytes(Root() / "demo.json", head + f.invoices + "}");
+    setenv("MOX_DEMO_PRACTICE", (Root() / "demo.json").c_str(), 1);
+    const testkit::CliResult init = testkit::RunCli(Root() / "r", "init --demo");
+    unsetenv("MOX_DEMO_PRACTICE");
+    EXPECT_EQ(init.rc, f.rc) << init.err;
+    if (f.rc != 0) {
+      EXPECT_NE(init.err.find("lab invoice 1: no order number for patient 7, plan 9"), std::string::npos) << init.err;
+      continue;
+    }
+    const std::string nr = Zeilen(testkit::RunCli(Root() / "r", "call MoxGetAuftragsnummer 7 2 1").out).at(0);
+    const auto files = Zeilen(testkit::RunCli(Root() / "r", "labinvoice show 'C:\\Mox\\Data\\LabRechKZBV\\7\\2\\1\\I\\" +
+                                                              nr + ".XML'").out);
+    if (f.invoices.empty()) {
+      EXPECT_TRUE(files.empty());
+      continue;
+    }
+    ASSERT_FALSE(files.empty());
+    const std::string listing = testkit::RunCli(Root() / "r", "files list 'C:\\Mox\\Data\\LabRechKZBV\\7\\2\\1\\M\\'").out;
+    EXPECT_NE(listing.find(nr + ".XML"), std::string::npos) << listing;  // the practice's own
+    std::string all;
+    for (const auto& line : files) all += line + "\n";
+    EXPECT_NE(all.find(nr), std::string::npos) << all;  // the number in the filed invoice
+  }
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // escaped, secrets masked), the export, and stop.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "testkit/CliRun.h"
 #include "testkit/TestRoot.h"
 
@@ -57,6 +61,65 @@ TEST_F(PlatformCliTest, JoinStatusFeaturesAndStop) {
   EXPECT_EQ(ping.rc, 1);
   EXPECT_EQ(ping.out, "code=90\n");
   EXPECT_EQ(Run("platform join --feature Chat").rc, 2);
+}
+
+// The institution's operations, one subcommand each, against the simulated
+// platform: before joining the ones that need the institution are refused
+// with code 4; the password comes from the standard input only and is masked
+// in a URL shown.
+TEST_F(PlatformCliTest, InstitutionOperations) {
+  ASSERT_EQ(Run("platform start").rc, 0);
+  auto roles = Run("platform roles");
+  EXPECT_EQ(roles.rc, 1);
+  EXPECT_NE(roles.err.find("Fehlende Institutions-ID!"), std::string::npos) << roles.err;
+  ASSERT_EQ(Run("platform join --feature EsInvoice").rc, 0);
+
+  const std::pair<const char*, const char*> plain[] = {
+      {"feature EsInvoice", "feature=EsInvoice\nstatus=JOINED\nactive=true\n"},
+      {"feature webaccess", "feature=WebAccess\nstatus=NOTJOINED\nactive=false\n"},
+      {"activate", "activated=true\n"},
+      {"pending", "count=0\n"},
+      {"configure", "sent=true\n"},
+      {"consultation", "shown=true\n"},
+      {"roles", "role=PRACTICE_ADMIN\nrole=PHYSICIAN\nrole=ASSISTANT\n"},
+      {"tavrosync", "tavrosync=false\n"},
+  };
+  for (const auto& [args, out] : plain) {
+    auto r = Run(std::string("platform ") + args);
+    EXPECT_EQ(r.rc, 0) << args << ": " << r.err;
+    EXPECT_EQ(r.out, out) << args;
+  }
+  ASSERT_EQ(Run("platform join --feature WebAccess").rc, 0);
+  EXPECT_EQ(Run("platform tavrosync").out, "tavrosync=true\n");
+
+  // The console's address goes to the workstation's opener, which does not wait.
+  auto admin = Run("platform admin");
+  EXPECT_EQ(admin.out, "opened=true\n") << admin.err;
+  const auto log = Root() / "demo/drive_c/Programme/MoxOeffnen/geoeffnet.log";
+  std::string opened;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       opened.empty() && std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(std::chrono::milliseconds(100)))
+    if (std::filesystem::exists(log)) opened = testkit::ReadFileBytes(log);
+  EXPECT_EQ(opened.rfind("https://admin.quilon.invalid/QL-", 0), 0u) << opened;
+
+  testkit::WriteFileBytes(Root() / "password.txt", "geheim-1\n");
+  const std::string password = " --password-stdin < '" + (Root() / "password.txt").string() + "'";
+  auto url = Run("platform appurl --app webedition --user anna" + password);
+  EXPECT_EQ(url.rc, 0) << url.err;
+  EXPECT_EQ(url.out.rfind("url=https://app.quilon.invalid/com.kelto.vexa.WebEdition?inst=QL-", 0), 0u) << url.out;
+  auto user = Run("platform prouser anna@lindenplatz-demo.de --physician --role PHYSICIAN --address PERS-Z01" + password);
+  EXPECT_EQ(user.rc, 0) << user.err;
+  EXPECT_EQ(user.out.rfind("prouserid=PU-", 0), 0u) << user.out;
+
+  testkit::WriteFileBytes(Root() / "demo/drive_c/Programme/Quilon/faults.json",
+                          R"({"getAppUrl": {"pairs": [["link", "https://x.invalid/?pw=geheim-1&u=anna"]]}})");
+  EXPECT_EQ(Run("platform appurl --user anna" + password).out, "url=https://x.invalid/?pw=******&u=anna\n");
+
+  for (const char* refused : {"platform prouser anna", "platform prouser --password-stdin", "platform feature Chat",
+                              "platform appurl --app calendar", "platform activate now", "platform roles --all"})
+    EXPECT_EQ(Run(refused).rc, 2) << refused;
+  EXPECT_EQ(Run("platform prouser anna --password-stdin --address NOBODY" + password).rc, 1);
 }
 
 // The client's pairs are outside text: a CR or LF in a value cannot forge a

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "GdpduLeser.h"
 #include "host/xml/CKtSimpleXMLReader.h"
 #include "support/CodePage.h"
 #include "testkit/CliRun.h"
+#include "testkit/TextLines.h"
 #include "testkit/TestRoot.h"
 
 using support::literals::operator""_ansi;
@@ -131,6 +134,27 @@ TEST_F(GdpduExport, IndexValidatesAndDescribesWhatAReaderFindsInEveryFile) {
                                       "1/1000 St\xFC" "ck", "16,12"}));
   EXPECT_EQ(pos[3][5], "Zirkon; weiß"_ansi);
   EXPECT_EQ(daten["archiv.txt"][1][6], "Röntgen; OPG"_ansi);
+}
+
+// The demo practice as it comes: its year fills every table, every filed
+// lab invoice reads and lies in the year, and no value needs a warning.
+TEST_F(GdpduExport, TheDemoPracticesYearFillsEveryTable) {
+  ASSERT_EQ(Cli("init --demo").rc, 0);
+  const testkit::CliResult r = Cli(Export("--from 20250101 --to 20251231"));
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::map<std::string, long> rows;
+  for (const std::string& line : testkit::Lines(r.out)) {
+    const auto at = line.find(" rows="), end = line.find(" file=");
+    ASSERT_NE(at, std::string::npos) << line;
+    rows[line.substr(6, at - 6)] = std::stol(line.substr(at + 6, end - at - 6));
+  }
+  ASSERT_EQ(rows.size(), 5u) << r.out;
+  for (const auto& [table, n] : rows) EXPECT_GT(n, 0) << table;
+  EXPECT_GE(rows["Behandlungen"], 2000) << "a year of a practice";
+  const auto demo = nlohmann::json::parse(testkit::ReadFileBytes(testkit::DataPath("demo-practice.json")));
+  EXPECT_EQ(rows["Laborrechnungen"], std::ssize(demo["labInvoices"]));
+  EXPECT_GT(rows["Laborpositionen"], rows["Laborrechnungen"]);
 }
 
 // A stored date that is no date (the import takes a birth date "00000000")

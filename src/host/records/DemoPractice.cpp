@@ -10,17 +10,19 @@
 #include "compat/InstallDirs.h"
 #include "compat/RootSetup.h"
 #include "compat/posix/AtomicFile.h"
+#include "host/records/DemoPractice.h"
 #include "host/records/PracticeJson.h"
 #include "host/records/ZPat.h"
 #include "store/PracticeStore.h"
 
 namespace host {
-namespace {
 
 std::filesystem::path DemoPracticeFile() {
   if (const char* env = std::getenv("MOX_DEMO_PRACTICE"); env && *env) return env;
   return compat::DataDir() / "demo-practice.json";
 }
+
+namespace {
 
 support::Status LoadDemoPractice(const compat::RootSetupOptions& options) {
   if (!options.demo) return {};
