@@ -16,7 +16,7 @@ install(TARGETS moxfremd_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY include/moxfremd DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 set(MOX_HEADERS_BEHIND_PUBLIC
   compat/HResult.h compat/Window.h host/quilon/QuilonParams.h host/xml/CKtXMLWriter.h host/xml/SAXHandlers.h
-  support/Result.h host/dialog/WPFControls.h xml/SaxParser.h xml/XmlSchema.h xml/XmlSecurity.h xml/XmlWriter.h
+  support/Result.h support/Bitmap.h host/dialog/WPFControls.h xml/SaxParser.h xml/XmlSchema.h xml/XmlSecurity.h xml/XmlWriter.h
   xml/XmlDom.h host/dialog/WPFMoxDialog.h compat/Automation.h compat/AutomationWire.h compat/Variant.h)
 foreach(h ${MOX_HEADERS_BEHIND_PUBLIC})
   get_filename_component(d ${h} DIRECTORY)

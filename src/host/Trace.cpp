@@ -156,7 +156,9 @@ bool LooksSecret(std::string_view name) {
   // ("userPassword", "clientsecret", "Zugangsschluessel").
   static const std::vector<std::string> stems = {"passw", "passphrase", "pwd", "kennwort", "secret", "geheim", "token",
                                                  "credential", "authoriz", "apikey", "schluessel",
-                                                 support::Ansi("schlüssel")};
+                                                 support::Ansi("schlüssel"),
+                                                 // keys of our peers that run a PIN into one word
+                                                 "superpin", "kimpin", "smcbpin"};
   // Short words that are secrets only as a word of their own: "pin" is one
   // in "PIN", "kimPin" or "pin_code", but not in "ping" or "mapping".
   static const std::vector<std::string> words = {"pin", "pins", "key", "keys", "pass", "auth", "pw"};

@@ -174,6 +174,8 @@ TEST(MaskSecrets, ShortSecretWordsCountOnlyAsWordsOfTheName) {
       {"PIN=1234 kimPin=1 SMCBPin: 2 pin_code=3 PIN1=4", "PIN=*** kimPin=*** SMCBPin: *** pin_code=*** PIN1=***"},
       {"key=a X-Api-Key: b privateKey=c keys=d", "key=*** X-Api-Key: *** privateKey=*** keys=***"},
       {"userPassword=a clientsecret=b accessToken=c pass=d auth=e", "userPassword=*** clientsecret=*** accessToken=*** pass=*** auth=***"},
+      // the peers' own keys that run the PIN into one word
+      {"superpin=1 kimpin=2 smcbpin=3", "superpin=*** kimpin=*** smcbpin=***"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(MaskSecrets(in), out) << in;
   EXPECT_FALSE(LooksSecret("ping"));
