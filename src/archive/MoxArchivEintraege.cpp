@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "archive/ArchivEntries.h"
+#include "archive/IntegrationDocuments.h"
 #include "compat/PathMap.h"
 #include "host/KtDate.h"
 #include "host/MsgBox.h"
@@ -13,24 +14,12 @@
 #include "moxfremd/MoxArchiv.h"
 #include "support/Atoi.h"
 #include "support/CodePage.h"
-#include "support/Number.h"
 
 using compat::Variant;
 
 namespace {
 
 constexpr const char* kCaption = "Mox-Archiv";
-
-std::string Fixed2(float v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-  return buf;
-}
-
-bool SameNumber(const std::string& a, const std::string& b) {
-  auto x = support::ParseInteger(a), y = support::ParseInteger(b);
-  return x && y && *x == *y;
-}
 
 }  // namespace
 
@@ -65,9 +54,9 @@ void CMoxArchiv::AddBVS(const SXMLArchivPatient&, const SXMLArchivDocument& d, c
   e.m_Kategorie = d.categoryName;
   e.m_DocType = d.newDocType;
   e.m_Zaehne = std::to_string(d.teeth1);
-  e.m_Belichtung = Fixed2(d.exposure);
-  e.m_Strom = Fixed2(d.current);
-  e.m_Spannung = Fixed2(d.voltage);
+  e.m_Belichtung = archive::Fixed2(d.exposure);
+  e.m_Strom = archive::Fixed2(d.current);
+  e.m_Spannung = archive::Fixed2(d.voltage);
   e.m_Kommentar = d.comment;
   e.m_Datum = d.created;
   e.m_Schwanger = d.pregnancy ? "1" : "0";
@@ -90,7 +79,7 @@ bool CMoxArchiv::HoleEintraegeXML(const std::string& file, const std::string& pa
     return Fail("the integration file cannot be read: " + support::AnsiToUtf8(xml.GetLastResult()));
   std::vector<SXMLArchivDocument*> taken;
   for (auto& p : xml.GetXMLArchivPatients()) {
-    if (!SameNumber(p.patientID, archivPatNr)) continue;
+    if (!archive::SameArchivPatNr(p.patientID, archivPatNr)) continue;
     for (auto& d : p.documents) {
       if (!collectOnly && !category.empty() && d.categoryName != category) continue;
       AddBVS(p, d, d.folder, m_bvs);
@@ -101,14 +90,19 @@ bool CMoxArchiv::HoleEintraegeXML(const std::string& file, const std::string& pa
   std::vector<bool> stored;
   const int written = Neuaufnahme2DB(m_bvs, patNr, &stored);
   std::vector<CBVSData> done;
+  std::vector<SIntegrationFileEntry> handled;
   for (size_t i = 0; i < taken.size(); ++i) {
-    taken[i]->m_bDelete = stored[i];
-    if (stored[i]) done.push_back(m_bvs[i]);
+    if (!stored[i]) continue;
+    done.push_back(m_bvs[i]);
+    handled.push_back(archive::KeyOf(*taken[i]));
   }
   m_bvs = std::move(done);
-  if (written > 0 && !xml.SaveXMLIntegrationFile(file)) {
-    HaltE(kCaption, "Fehler beim Speichern der Integrationsdatei:\n" + xml.GetLastResult());
-    return Fail("the integration file cannot be saved: " + support::AnsiToUtf8(xml.GetLastResult()));
+  // The file is read again for the removal: the archive may have reported
+  // further documents while these were stored, and those must stay.
+  std::string error;
+  if (!handled.empty() && !archive::RemoveHandledDocuments(file, archivPatNr, handled, error)) {
+    HaltE(kCaption, "Fehler beim Speichern der Integrationsdatei:\n" + error);
+    return Fail("the integration file cannot be saved: " + support::AnsiToUtf8(error));
   }
   if (written == static_cast<int>(taken.size())) return true;
   HaltE(kCaption, "Fehler beim Speichern der Archivdaten!");

@@ -1,38 +1,18 @@
 #include "moxfremd/diaAsyncArchiv.h"
 
-#include <cstdio>
 
 #include "archive/ArchivEntries.h"
+#include "archive/IntegrationDocuments.h"
 #include "host/KtDate.h"
 #include "host/MsgBox.h"
 #include "host/records/KtDatabase.h"
 #include "support/Atoi.h"
 #include "support/CodePage.h"
-#include "support/Number.h"
 
 namespace {
 
 constexpr const char* kCaption = "Mox-Archiv";
 constexpr compat::INT_PTR kClosed = 2;
-
-bool SameNumber(const std::string& a, const std::string& b) {
-  auto x = support::ParseInteger(a), y = support::ParseInteger(b);
-  return x && y && *x == *y;
-}
-
-std::string Fixed2(float v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-  return buf;
-}
-
-SIntegrationFileEntry KeyOf(const SXMLArchivDocument& d) {
-  SIntegrationFileEntry e;
-  e.archivId = static_cast<std::int16_t>(support::Atoi(d.archiveID));
-  e.documentId = support::Atoi(d.documentID);
-  e.pageNo = support::Atoi(d.pageNo);
-  return e;
-}
 
 }  // namespace
 
@@ -64,7 +44,7 @@ bool CdiaAsyncArchiv::OnInitDialog() {
   m_docDetails.SetColumns({"Feld", "Wert"});
   auto& patients = m_file.GetXMLArchivPatients();
   for (size_t p = 0; p < patients.size(); ++p) {
-    if (!SameNumber(patients[p].patientID, m_archivPatNr)) continue;
+    if (!archive::SameArchivPatNr(patients[p].patientID, m_archivPatNr)) continue;
     for (size_t i = 0; i < patients[p].documents.size(); ++i) {
       const auto& d = patients[p].documents[i];
       int row = m_docs.AddRow({"False", d.archiveID, d.documentID, d.pageNo, Db2Date(d.created), d.label1, d.comment});
@@ -105,7 +85,7 @@ void CdiaAsyncArchiv::OnClickKtllistboxx1() {
       {"Dokumenttyp", d.newDocType}, {"Kategorie", d.categoryName}, {"Ordner", d.folder},
       {"Archiviert", Db2Date(d.archived)}, {"Erstellt", Db2Date(d.created)}, {"Modifiziert", Db2Date(d.modified)},
       {"Kurzinfo", d.label1}, {"Kommentar", d.comment}, {"Zähne", std::to_string(d.teeth1)},
-      {"Belichtung", Fixed2(d.exposure)}, {"Strom", Fixed2(d.current)}, {"Spannung", Fixed2(d.voltage)},
+      {"Belichtung", archive::Fixed2(d.exposure)}, {"Strom", archive::Fixed2(d.current)}, {"Spannung", archive::Fixed2(d.voltage)},
       {"Schwangerschaft", d.pregnancy ? "1" : "0"}};
   for (const auto& [name, value] : doc) m_docDetails.AddRow({support::Ansi(name), value});
 }
@@ -130,7 +110,7 @@ bool CdiaAsyncArchiv::OnSave() {
     const SZeile& z = m_rows[static_cast<size_t>(m_docs.GetRowData(row))];
     auto& p = m_file.GetXMLArchivPatients()[z.patient];
     auto& d = p.documents[z.document];
-    const SIntegrationFileEntry key = KeyOf(d);
+    const SIntegrationFileEntry key = archive::KeyOf(d);
     // The entry is looked up with the ids as it is written (not cut to the
     // key's 16 bits), so a document is never stored twice.
     const long archivId = support::Atoi(d.archiveID), diskId = support::Atoi(d.documentID),
@@ -164,18 +144,8 @@ bool CdiaAsyncArchiv::OnSave() {
 }
 
 bool CdiaAsyncArchiv::RemoveFromIntegrationFile(const std::vector<SIntegrationFileEntry>& done) {
-  CXMLArchivIntegrationFile now;
-  bool marked = false;
-  bool ok = now.LoadXMLIntegrationFile(m_path);
-  if (ok) {
-    for (auto& p : now.GetXMLArchivPatients()) {
-      if (!SameNumber(p.patientID, m_archivPatNr)) continue;
-      for (auto& d : p.documents)
-        for (const auto& key : done)
-          if (key.Matches(d)) d.m_bDelete = marked = true;
-    }
-    ok = !marked || now.SaveXMLIntegrationFile(m_path);
-  }
-  if (!ok) HaltE(kCaption, "Fehler beim Speichern der Integrationsdatei:\n" + now.GetLastResult());
-  return ok;
+  std::string error;
+  if (archive::RemoveHandledDocuments(m_path, m_archivPatNr, done, error)) return true;
+  HaltE(kCaption, "Fehler beim Speichern der Integrationsdatei:\n" + error);
+  return false;
 }
