@@ -6,6 +6,7 @@
 #include "cloud/KeltoCall.h"
 #include "compat/PathMap.h"
 #include "host/KtFiles.h"
+#include "host/Paths.h"
 #include "moxfremd/KeltoConnect.h"
 #include "support/CodePage.h"
 
@@ -35,6 +36,8 @@ bool CopyAttachments(const std::vector<std::string>& attachments, std::unique_pt
                      CCustomParamList& params, std::string& error) {
   for (const auto& source : attachments) {
     if (!folder) {
+      std::error_code ec;  // a fresh workstation may not have its temporary folder yet
+      std::filesystem::create_directories(compat::MapPath(GetMoxTempPath()), ec);
       folder = std::make_unique<CTmpDir>("cbx");
       if (!folder->IsValid())
         return error = support::Ansi("Fehler beim Erzeugen eines temporären Verzeichnisses!"), false;
