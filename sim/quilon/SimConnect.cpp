@@ -243,7 +243,11 @@ void PluginState(Context& c, const WireCommand&, WireAnswer& a) {
 
 void Remember(const char* key, Context& c) { c.state.SetMeta(key, "1"); }
 
-void ConnectServices(Context& c, const WireCommand&, WireAnswer&) { c.state.SetMeta("connect:wantsInit", "1"); }
+// Logged in, the services are there and say so at once; else after the next login.
+void ConnectServices(Context& c, const WireCommand&, WireAnswer&) {
+  if (User(c).empty()) c.state.SetMeta("connect:wantsInit", "1");
+  else ServicesReady(c);
+}
 
 const HandlerRegistrar g_connect[] = {
     {"relay", "registerConnectServicesInitialized", ConnectServices},
