@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/Window.h"
 #include "moxfremd/MAPIMsg.h"
 
 class CZAdr;
@@ -146,3 +147,9 @@ class CKeltoConnect {
   std::chrono::milliseconds m_servicesWait = kServicesWait;
   std::chrono::milliseconds m_pluginStateWait = kPluginStateWait;
 };
+
+extern "C" {
+// Opens the update-service registration dialog modally: 1 registered, 3 the
+// update service could not be reached, otherwise the cancel result (2).
+int MoxCallVantrixRegister(compat::HWND parent);
+}
