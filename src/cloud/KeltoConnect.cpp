@@ -110,6 +110,11 @@ bool CKeltoConnect::IsServiceAssigned(const std::string& serviceName) {
 }
 
 bool CKeltoConnect::AssignSecureMailService() {
+  // Without a login in this process nobody would hear the services report.
+  if (!m_attached) {
+    MoxDPAttachCallback(&CKeltoConnect::MoxDPCallback, kConnectCallbackKind, this);
+    m_attached = true;
+  }
   if (!IsServiceAssigned(kSecureMailService) && !AssignService(kSecureMailService)) return false;
   bool ready = WaitEvent(m_servicesWait);
   if (!ready) MOX_TRACE(1, cloud::kTrace, "CKeltoConnect::AssignSecureMailService: no connect services after %lld ms",
