@@ -18,7 +18,9 @@ echo "registered $KELTO_ID as $KELTO_USER (password and super PIN in $CONNECT_DI
 mox connect login "$KELTO_ID" "$KELTO_USER" --password-file "$CONNECT_DIR/password"
 mox connect user
 mox connect secure-mail
-mox connect assigned SecureMailClient | grep -q 'assigned=true' || { echo "secure mail not assigned" >&2; exit 1; }
+ASSIGNED=$("$BIN/moxfremd" --root "$ROOT" connect assigned SecureMailClient)
+echo "$ASSIGNED"
+[ "$ASSIGNED" = "assigned=true" ] || { echo "secure mail not assigned" >&2; exit 1; }
 cat > "$CONNECT_DIR/vantrix.dialog" <<'SCRIPT'
 check KTLCHECKDSAGB
 set KTLEDIT_SAPID 4711
