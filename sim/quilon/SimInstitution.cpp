@@ -116,10 +116,6 @@ void FindHost(Context&, const WireCommand& cmd, WireAnswer& a) {
   a.pairs = {{"hostid", Param(cmd, "host") == "quilon" ? "0" : "-1"}};
 }
 
-void ConnectServices(Context& c, const WireCommand&, WireAnswer&) {
-  c.events.Push({"callback", "", 13, "initialized", 0});
-}
-
 const HandlerRegistrar g_handlers[] = {
     {kPlatform, "ping", Nothing},
     {kPlatform, "getInstitutionNetworkStatus", NetworkStatus},
@@ -140,7 +136,6 @@ const HandlerRegistrar g_handlers[] = {
     {"relay", "esRemoteCommandResponse", Nothing},
     {"relay", "physicianIdFromPId",
      [](Context&, const WireCommand& cmd, WireAnswer& a) { a.pairs = {{"physicianid", "PHY-" + Param(cmd, "persnr")}}; }},
-    {"relay", "registerConnectServicesInitialized", ConnectServices},
 };
 
 }  // namespace

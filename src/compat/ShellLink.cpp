@@ -36,6 +36,7 @@ std::string GetSpecialFolderPath(int csidl) {
   if (csidl == CSIDL_DESKTOPDIRECTORY) return Folder(HKEY_CURRENT_USER, "Desktop", "C:\\Users\\Mox\\Desktop");
   if (csidl == CSIDL_COMMON_DESKTOPDIRECTORY)
     return Folder(HKEY_LOCAL_MACHINE, "Common Desktop", "C:\\Users\\Public\\Desktop");
+  if (csidl == CSIDL_APPDATA) return Folder(HKEY_CURRENT_USER, "AppData", "C:\\Users\\Mox\\AppData\\Roaming");
   return {};
 }
 

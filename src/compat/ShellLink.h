@@ -11,7 +11,9 @@
 // The desktop folders are those Windows records under
 // "Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders":
 // "Desktop" in HKEY_CURRENT_USER (default "C:\Users\Mox\Desktop") and
-// "Common Desktop" in HKEY_LOCAL_MACHINE (default "C:\Users\Public\Desktop").
+// "Common Desktop" in HKEY_LOCAL_MACHINE (default "C:\Users\Public\Desktop");
+// the user's application-data folder is "AppData" in HKEY_CURRENT_USER
+// (default "C:\Users\Mox\AppData\Roaming").
 #pragma once
 #include <string>
 
@@ -21,8 +23,9 @@ namespace compat {
 
 constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
 constexpr int CSIDL_COMMON_DESKTOPDIRECTORY = 0x0019;
+constexpr int CSIDL_APPDATA = 0x001A;
 
-// The folder of `csidl` (one of the two above), ending in a backslash;
+// The folder of `csidl` (one of the three above), ending in a backslash;
 // empty for any other number.
 std::string GetSpecialFolderPath(int csidl);
 

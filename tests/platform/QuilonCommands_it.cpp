@@ -244,15 +244,33 @@ long Connected(void* context, const std::string&, long) {
   return 0;
 }
 
+// A user of the connect manager, registered and logged in; its answer to login.
+CCustomParamList ConnectLogin() {
+  CCustomParamList user, answer;
+  EXPECT_EQ(MoxDPCustomfunction("connectmanager", "registerNewUser", {{"email", "k@test"}}, user), 0);
+  auto value = [&](const char* key) {
+    for (const auto& [n, v] : user)
+      if (n == key) return v;
+    return std::string();
+  };
+  EXPECT_EQ(MoxDPCustomfunction("connectmanager", "login",
+                                {{"keltoid", value("keltonumber")}, {"username", value("username")},
+                                 {"password", value("password")}},
+                                answer),
+            0);
+  return answer;
+}
+
 // The connect manager's addresses share the channel; its kind-13 callback
 // arrives on the relay's thread once the services are ready.
 TEST_F(QuilonSimTest, ConnectManagerAnswersAndCallsBack) {
   std::atomic<int> calls{0};
   MoxDPAttachCallback(Connected, 13, &calls);
   ASSERT_EQ(MoxDPRegisterConnectServicesInitialized(), kMoxDPOk);
+  EXPECT_EQ(ConnectLogin(), (CCustomParamList{{"result", "true"}}));
   CCustomParamList answer;
   ASSERT_EQ(MoxDPCustomfunction("connectmanager", "login", {{"keltoid", "k"}, {"password", "x"}}, answer), 0);
-  EXPECT_EQ(answer, (CCustomParamList{{"result", "true"}}));
+  EXPECT_EQ(answer[0], (SCustomParam{"result", "false"})) << "an unknown user";
   ASSERT_EQ(MoxDPCustomfunction("host:connect", "Vantrix.getPluginState", {}, answer), 0);
   EXPECT_EQ(answer, (CCustomParamList{{"state", "INITIALIZED"}}));
   EXPECT_EQ(MoxDPCustomfunction("host:quilon", "login", {}, answer), kMoxDPUnknownCommand);  // address matters
@@ -295,6 +313,7 @@ long DetachesItself(void* context, const std::string&, long) {
 // Once a callback is removed, its context may be freed: removing it waits
 // for a call that runs, except when the callback removes itself.
 TEST_F(QuilonSimTest, RemovingACallbackWaitsForItsRunningCall) {
+  ConnectLogin();  // the services report to a logged-in user
   CallbackRun slow;
   MoxDPAttachCallback(Slow, 13, &slow);
   ASSERT_EQ(MoxDPRegisterConnectServicesInitialized(), kMoxDPOk);
