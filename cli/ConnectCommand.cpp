@@ -3,13 +3,10 @@
 // file or standard input, never from the command line; secrets (passwords,
 // super PINs, the activation key) are shown only with --show-secrets.
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <fstream>
 #include <iostream>
 
 #include "Command.h"
-#include "host/quilon/RelayEvents.h"
 #include "host/records/KtDatabase.h"
 #include "moxfremd/KeltoConnect.h"
 #include "support/CodePage.h"
@@ -129,16 +126,6 @@ int Vantrix(const std::vector<std::string>& args) {
   return UsageError(kUsage);
 }
 
-int Connect(const std::vector<std::string>& input);
-
-// The relay's event thread polls for a second after the last callback is
-// detached; the process must not end under it.
-int RunConnect(const std::vector<std::string>& input) {
-  int rc = Connect(input);
-  for (int i = 0; i < 50 && host::quilon::EventThreadRuns(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return rc;
-}
-
 int Connect(const std::vector<std::string>& input) {
   std::vector<std::string> args = input;
   const std::string verb = args.empty() ? "" : args[0];
@@ -193,6 +180,6 @@ int Connect(const std::vector<std::string>& input) {
 MOX_CLI_COMMAND("connect",
                 "connect login|logout|user|assign|assigned|secure-mail|start|register-dentist|register-organization|"
                 "activation-key|vantrix ...   the vendor cloud connector",
-                RunConnect);
+                Connect);
 
 }  // namespace cli

@@ -37,7 +37,7 @@ support::Status InstallConnectorSettings(const compat::RootSetupOptions& options
   return {};
 }
 
-const compat::RootSetupRegistrar g_documents(610, "update-service documents", InstallDocuments);
-const compat::RootSetupRegistrar g_connector(611, "cloud connector settings", InstallConnectorSettings);
+const compat::RootSetupRegistrar g_documents(660, "update-service documents", InstallDocuments);
+const compat::RootSetupRegistrar g_connector(661, "cloud connector settings", InstallConnectorSettings);
 
 }  // namespace

@@ -321,6 +321,9 @@ TEST_F(QuilonSimTest, RemovingACallbackWaitsForItsRunningCall) {
   MoxDPAttachCallback(nullptr, 13, nullptr);
   EXPECT_TRUE(slow.ended);
   ASSERT_TRUE(WaitUntil([&] { return slow.ended.load(); }));  // before `slow` goes, whatever the outcome
+  // Nothing left to wait for: the last detach has waited for the thread, so
+  // a host may end right after it.
+  EXPECT_FALSE(host::quilon::EventThreadRuns());
 
   CallbackRun self;
   MoxDPAttachCallback(DetachesItself, 13, &self);

@@ -56,13 +56,17 @@ class EventPump {
   }
   // Once this returns, no call of the kind's earlier callback runs any more,
   // so the caller may free its context; only a callback that detaches itself
-  // returns at once (it runs on the event thread).
+  // returns at once (it runs on the event thread). The detach that leaves
+  // nothing to wait for also waits for the thread's last poll, so a host that
+  // ends right after it does not end under a running thread.
   void Attach(int kind, MoxDPCallback callback, void* context) {
     std::unique_lock lock(m_mutex);
     if (callback) m_attached[kind] = {callback, context}, StartLocked();
     else m_attached.erase(kind);
-    if (std::this_thread::get_id() != m_thread.get_id())
-      m_callEnded.wait(lock, [&] { return m_calling != kind; });
+    if (std::this_thread::get_id() == m_thread.get_id()) return;
+    m_callEnded.wait(lock, [&] { return m_calling != kind; });
+    if (!callback)
+      m_ended.wait_for(lock, RelayTimeout() + 2s, [&] { return !m_running || BusyLocked(); });
   }
   bool Runs() {
     std::lock_guard lock(m_mutex);
@@ -103,6 +107,7 @@ class EventPump {
       if (rc != kMoxDPOk && BusyLocked()) m_wake.wait_for(lock, 200ms, [this] { return m_stop; });
     }
     m_running = false;
+    m_ended.notify_all();
   }
 
   // `token`: of the channel just polled, empty when there was none.
@@ -143,6 +148,7 @@ class EventPump {
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::condition_variable m_callEnded;
+  std::condition_variable m_ended;  // the thread's loop has ended
   std::map<std::string, Pending> m_pending;
   std::map<int, std::pair<MoxDPCallback, void*>> m_attached;
   std::optional<int> m_calling;  // the kind whose callback runs now
