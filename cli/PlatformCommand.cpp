@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "Command.h"
+#include "PlatformConnector.h"
+#include "PlatformPatients.h"
 #include "host/Trace.h"
 #include "host/quilon/DataRelay.h"
 #include "host/records/KtDatabase.h"
@@ -21,24 +23,9 @@ constexpr const char* kUsage =
 
 std::string Out(const std::string& ansi) { return support::AnsiToUtf8(ansi); }
 
-int Report(const SQuilonError& error) {
-  if (error.IsOK()) return kExitOk;
-  return Failure("platform: " + Out(error.ToString()));
-}
+int Report(const SQuilonError& error) { return PlatformReport(error); }
 
-// The connector on the current practice; the practice id falls back to the
-// practice owner's address number, which is what the platform knows it by.
-bool Connector(CMoxQuilon& quilon, const char* command) {
-  if (!OpenPracticeDatabase(std::string("platform ") + command)) return false;
-  quilon.Init(dbPraxisId);
-  if (quilon.m_PraxisId.empty()) {
-    CZPraxis praxis(dbDatabaseRO);
-    praxis.ClearAll();
-    praxis.m_PraxisId = dbPraxisId;
-    if (praxis.GetByK1() == kKtOk) quilon.m_PraxisId = praxis.m_AdrNr;
-  }
-  return true;
-}
+bool Connector(CMoxQuilon& quilon, const char* command) { return PlatformConnector(quilon, command); }
 
 int Start() {
   CMoxQuilon quilon;
@@ -119,6 +106,7 @@ int RawCall(const std::vector<std::string>& args) {
 
 int RunPlatform(const std::vector<std::string>& args) {
   const std::string verb = args.empty() ? "" : args[0];
+  if (int rc = 0; RunPlatformPatients(args, rc)) return rc;
   if (verb == "join") return Join(args);
   if (verb == "call") return RawCall(args);
   if (args.size() != 1) return UsageError(kUsage);
@@ -136,7 +124,9 @@ int RunPlatform(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("platform", "platform start|stop|status|ping|join|features|call   the communication platform",
+MOX_CLI_COMMAND("platform",
+                std::string("platform start|stop|status|ping|join|features|call   the communication platform") +
+                    kPlatformPatientsUsage,
                 RunPlatform);
 
 }  // namespace cli

@@ -196,6 +196,29 @@ R["CZPatInfo"].append({"PatNr": "1017", "InfoArt": "RISIKO", "Text": "Marcumar-P
 R["CZParPool"].append({"Gruppe": "  1", "Kuerzel": "PRAXISNAME", "Wert": "Zahnarztpraxis am Lindenplatz"})
 R["CZProgPool"].append({"ProgNr": 1, "Benutzer": "marti", "Stufe": 9})
 
+
+def add_booking_service_data(R):
+    """What the online booking service needs to show something: the dentists patients may book, a second
+    practice (a branch without name or location id, for system-wide platform data), change dates on the
+    patients marked for the service, and two marked patients whose birth dates the platform refuses."""
+    for p in R["CZPersonal"]:
+        if p["Funktion"] == "Zahnarzt":
+            p["Tavro"] = "1"
+    R["CZPraxis"].append({"PraxisId": "2", "AdrNr": "PRAX1", "Bezeichnung": "", "KZV": "11", "KZVAbrNr": "112345",
+                          "BSNR": "711234501", "ExternPraxisId": "2"})
+    for n, p in enumerate(R["CZPat"]):
+        if p.get("Tavro") == "1":
+            p["AendDatum"] = "2024%02d15" % (n % 12 + 1)
+    for patnr, name, vor, geb in [("1033", "Altmann", "Wilhelmine", "18691231"), ("1034", "Zukunft", "Nova", "21000101")]:
+        R["CZAdr"].append(adr("P" + patnr, name, vor, Anrede="Frau", Geschlecht="f", GebDatum=geb, Strasse="Lindenplatz 9",
+                              PLZ="80331", Ort="München", Land="D"))
+        R["CZPat"].append({"PatNr": patnr, "PId": "PID%06d" % int(patnr[1:]), "LfdNr": patnr[1:].lstrip("0"), "AdrNr": "P" + patnr,
+                           "LebId": "1", "MdId": "1", "ArchivPatNr": "5" + patnr, "Aufnahme": "20240102", "Tavro": "1",
+                           "AendDatum": "20240102"})
+
+
+add_booking_service_data(R)
+
 doc = {"format": "moxfremd-practice", "version": 1, "records": records}
 with open("data/demo-practice.json", "w", encoding="utf-8") as f:
     json.dump(doc, f, ensure_ascii=False, indent=2)

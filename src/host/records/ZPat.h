@@ -23,6 +23,7 @@ struct SPatFields {
   std::string m_QuilonStatus;
   std::string m_Benachrichtigung;  // preferred notification: "4" e-mail, "5"/"6" SMS
   std::string m_Verstorben;        // "1" when the patient has died
+  std::string m_QuilonNr;          // the patient's number in the platform
   std::string m_AendDatum;         // last change of the patient's data, "YYYYMMDD"
 
   // Marked for the online booking service.
@@ -49,6 +50,7 @@ void AddPatFields(std::vector<KtField>& fields, int part) {
            KT_TEXT(R, QuilonStatus, part),
            KT_TEXT(R, Benachrichtigung, part),
            KT_TEXT(R, Verstorben, part),
+           KT_TEXT(R, QuilonNr, part),
            KT_TEXT(R, AendDatum, part)})
     fields.push_back(f);
 }
