@@ -139,9 +139,11 @@ TEST_F(QuilonPatientsTest, FeatureStatusOfPatients) {
 
   // Keys in any case; two records leave the single-patient output alone.
   Faults(R"({"getFeatureStatusOfPatients": {"tree": [
-      ["patientfeaturestatus", "", [["QLPATIENTUID", "U1"], ["featurestatus", "accepted"], ["ReadAllowed", "TRUE"],
-                                    ["identified", "true"], ["writeallowed", "no"], ["paperprintrequired", "true"]]],
-      ["patientfeaturestatus", "", [["qlpatientuid", "U2"]]]]}})");
+      {"name": "patientfeaturestatus", "children": [{"name": "QLPATIENTUID", "value": "U1"},
+        {"name": "featurestatus", "value": "accepted"}, {"name": "ReadAllowed", "value": "TRUE"},
+        {"name": "identified", "value": "true"}, {"name": "writeallowed", "value": "no"},
+        {"name": "paperprintrequired", "value": "true"}]},
+      {"name": "patientfeaturestatus", "children": [{"name": "qlpatientuid", "value": "U2"}]}]}})");
   ASSERT_TRUE(q.GetFeatureStatusOfPatients("", {"U1"}, eQlFeatureNone, list).IsOK());
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].m_QlPatientUid, "U1");
