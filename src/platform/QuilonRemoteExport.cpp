@@ -104,7 +104,8 @@ SQuilonError CMoxQuilon::SynchronizeRemotePatients(const std::string& caption, c
   CCustomParamList params = Head(true, true, false);
   if (haveLastSync && !full) params.emplace_back("lastSyncDate", lastSync);
   params.emplace_back("allPatients", all ? "true" : "false");
-  params.emplace_back("remotePatientFile", file.GetPath());
+  // The platform client runs on this machine and opens the file by its path here.
+  params.emplace_back("remotePatientFile", compat::MapPath(file.GetPath()).string());
   result = SendFlat("synchronizeRemotePatients", params, nullptr);
   if (result.IsOK() && !pool.StoreParam(kLastSyncType, lastSyncKey, today))
     MOX_TRACE(1, kTrace, "CMoxQuilon::SynchronizeRemotePatients: cannot store %s", lastSyncKey.c_str());

@@ -150,7 +150,7 @@ TEST_F(QuilonSyncTest, BulkExportSendsTheFileAndTheLastSynchronisationDate) {
   EXPECT_EQ(sent[0].params[2], json({"allPatients", "true"}));
   EXPECT_EQ(sent[0].params[3][0], "remotePatientFile");
   EXPECT_EQ(sent[0].params.size(), 4u);  // no date before the first export
-  EXPECT_FALSE(std::filesystem::exists(Native(sent[0].params[3][1])));  // removed after the command
+  EXPECT_FALSE(std::filesystem::exists(std::string(sent[0].params[3][1])));  // removed after the command
 
   auto remote = Remote();
   ASSERT_EQ(remote.size(), 2u);
@@ -339,9 +339,13 @@ TEST_F(QuilonBookingTest, LocationsInSystemWideMode) {
   main.m_PraxisId = "1";
   ASSERT_EQ(main.GetByK1(), kKtOk);
   EXPECT_EQ(main.m_RAVIKV3LocationId.size(), 36u);  // a new UUID, stored
-  EXPECT_EQ(p[3], json({"locationIdentifier", "", {{"id", main.m_RAVIKV3LocationId}, {"name", "Hauptpraxis"},
-                                                    {"isMainLocation", "true"}}}));
-  EXPECT_EQ(p[4], json({"locationIdentifier", "", {{"id", "LOC-2"}, {"name", "Filiale 2"}, {"isMainLocation", "false"}}}));
+  auto location = [](const std::string& id, const char* name, const char* main) {
+    return json::array({"locationIdentifier", "",
+                        json::array({json::array({"id", id}), json::array({"name", name}),
+                                     json::array({"isMainLocation", main})})});
+  };
+  EXPECT_EQ(p[3], location(main.m_RAVIKV3LocationId, "Hauptpraxis", "true"));
+  EXPECT_EQ(p[4], location("LOC-2", "Filiale 2", "false"));
   EXPECT_EQ(p.size(), 5u);
 
   // Per practice: no locations.
@@ -356,7 +360,8 @@ TEST_F(QuilonBookingTest, AdminSettingsFollowTheCalendarGeneration) {
   CMoxQuilon q = Joined();
   auto names = [&] {
     std::vector<std::string> out;
-    for (const auto& p : Sent("updateAdminSettings").back().params) out.push_back(std::string(p[0]) + "=" + std::string(p[1]));
+    auto sent = Sent("updateAdminSettings");
+    for (const auto& p : sent.back().params) out.push_back(std::string(p[0]) + "=" + std::string(p[1]));
     return out;
   };
   std::vector<std::string> head = {"qlinstitutionuid=" + q.m_InstitutionUID, "allowManualPhysicianConfig=false",
