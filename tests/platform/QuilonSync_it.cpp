@@ -3,6 +3,7 @@
 // synchronisation date, the batches and the retry queue, the physician and
 // location nodes, the administration settings.
 #include "QuilonSimFixture.h"
+#include "host/Paths.h"
 #include "host/quilon/DataRelay.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZPat.h"
@@ -136,13 +137,15 @@ TEST_F(QuilonSyncTest, EveryOperationNeedsTheInstitution) {
 TEST_F(QuilonSyncTest, BulkExportSendsTheFileAndTheLastSynchronisationDate) {
   testkit::RecordingHost host;
   CMoxQuilon q = Joined();
+  std::filesystem::create_directories(Native(GetMoxTempPath()));  // the host's temporary folder, as a host has it
   Patient("  1001", "19800512");
   Patient("1002", "18691231");
   Patient("1003", "19751224", "0");
   Patient("1004", "19900101", "1", "20240105");
   ASSERT_TRUE(support::SetFixedNow("20240610120000"));
   ClearLog();
-  ASSERT_TRUE(q.SynchronizeRemotePatients("Abgleich", "", true, false, "").IsOK());
+  SQuilonError first = q.SynchronizeRemotePatients("Abgleich", "", true, false, "");
+  ASSERT_TRUE(first.IsOK()) << first.ToString();
   auto sent = Sent("synchronizeRemotePatients");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params[0][0], "originid");
@@ -206,7 +209,9 @@ TEST_F(QuilonSyncTest, PendingUpdatesGoOutInBatchesOfTwenty) {
   for (int i = 0; i < 46; ++i) {
     std::string key = std::to_string(2000 + i);
     Patient(key, "19800512");
-    if (i > 0) ASSERT_TRUE(pool.StoreParam(309, key, "1"));
+    if (i > 0) {
+      ASSERT_TRUE(pool.StoreParam(309, key, "1"));
+    }
   }
   ClearLog();
   ASSERT_TRUE(q.UpdateRemotePatient("2000", eQlSyncNew).IsOK());
@@ -236,7 +241,9 @@ TEST_F(QuilonSyncTest, AFailedBatchKeepsTheEarlierOnesAndQueuesThePatient) {
   for (int i = 0; i < 46; ++i) {
     std::string key = std::to_string(2000 + i);
     Patient(key, "19800512");
-    if (i > 0) ASSERT_TRUE(pool.StoreParam(309, key, "1"));
+    if (i > 0) {
+      ASSERT_TRUE(pool.StoreParam(309, key, "1"));
+    }
   }
   Faults(R"({"updateRemotePatients": {"skip": 1, "code": 93}})");
   EXPECT_EQ(q.UpdateRemotePatient("2000", eQlSyncChange).m_Code, 93);
