@@ -7,6 +7,7 @@
 
 #include "Command.h"
 #include "PlatformCommand.h"
+#include "PlatformPatients.h"
 #include "host/Trace.h"
 #include "host/quilon/DataRelay.h"
 #include "host/records/KtDatabase.h"
@@ -15,28 +16,6 @@
 #include "support/CodePage.h"
 
 namespace cli {
-namespace platform {
-
-int Report(const SQuilonError& error) {
-  if (error.IsOK()) return kExitOk;
-  return Failure("platform: " + support::AnsiToUtf8(error.ToString()));
-}
-
-// The connector on the current practice; the practice id falls back to the
-// practice owner's address number, which is what the platform knows it by.
-bool Connector(CMoxQuilon& quilon, const char* command) {
-  if (!OpenPracticeDatabase(std::string("platform ") + command)) return false;
-  quilon.Init(dbPraxisId);
-  if (quilon.m_PraxisId.empty()) {
-    CZPraxis praxis(dbDatabaseRO);
-    praxis.ClearAll();
-    praxis.m_PraxisId = dbPraxisId;
-    if (praxis.GetByK1() == kKtOk) quilon.m_PraxisId = praxis.m_AdrNr;
-  }
-  return true;
-}
-
-}  // namespace platform
 
 namespace {
 
@@ -128,6 +107,7 @@ int RawCall(const std::vector<std::string>& args) {
 
 int RunPlatform(const std::vector<std::string>& args) {
   const std::string verb = args.empty() ? "" : args[0];
+  if (int rc = 0; RunPlatformPatients(args, rc)) return rc;
   if (verb == "join") return Join(args);
   if (verb == "call") return RawCall(args);
   if (auto rc = platform::RunInstitutionCommand(args)) return *rc;
@@ -147,8 +127,9 @@ int RunPlatform(const std::vector<std::string>& args) {
 }  // namespace
 
 MOX_CLI_COMMAND("platform",
-                "platform start|stop|status|ping|join|features|call|feature|activate|admin|consultation|pending|"
-                "configure|appurl|roles|prouser|tavrosync   the communication platform",
+                std::string("platform start|stop|status|ping|join|features|call|feature|activate|admin|consultation|"
+                            "pending-consultations|configure|appurl|roles|prouser|tavrosync   the communication platform") +
+                    kPlatformPatientsUsage,
                 RunPlatform);
 
 }  // namespace cli

@@ -1,4 +1,4 @@
-// moxfremd platform feature|activate|admin|consultation|pending|configure|
+// moxfremd platform feature|activate|admin|consultation|pending-consultations|configure|
 // appurl|roles|prouser|tavrosync: the institution's operations on the
 // platform, one subcommand each, printing name=value lines.
 //
@@ -18,7 +18,7 @@
 namespace cli::platform {
 
 const char* const kInstitutionUsage =
-    "feature NAME | activate | admin | consultation | pending | configure | "
+    "feature NAME | activate | admin | consultation | pending-consultations | configure | "
     "appurl [--app ecalendar|webedition] [--purpose TEXT] [--user NAME] [--password-stdin] | roles | "
     "prouser USER --password-stdin [--physician] [--role ROLE]... [--address ADRNR] | tavrosync";
 
@@ -111,7 +111,7 @@ int Consultation() {
 
 int Pending() {
   CMoxQuilon quilon;
-  if (!Connector(quilon, "pending")) return kExitFailed;
+  if (!Connector(quilon, "pending-consultations")) return kExitFailed;
   int count = 0;
   SQuilonError error = quilon.GetPendingConsultationRequestCount(count);
   std::cout << "count=" << count << "\n";
@@ -201,7 +201,7 @@ std::optional<int> RunInstitutionCommand(const std::vector<std::string>& args) {
   int (*plain)() = verb == "activate"       ? Activate
                    : verb == "admin"        ? Admin
                    : verb == "consultation" ? Consultation
-                   : verb == "pending"      ? Pending
+                   : verb == "pending-consultations" ? Pending
                    : verb == "configure"    ? Configure
                    : verb == "roles"        ? Roles
                    : verb == "tavrosync"    ? TavroSync

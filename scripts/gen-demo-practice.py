@@ -198,9 +198,32 @@ R["CZProgPool"].append({"ProgNr": 1, "Benutzer": "marti", "Stufe": 9})
 # Plan applications (program 710) for the first dentist's user.
 R["CZProgPool"].append({"ProgNr": 710, "Benutzer": "marti", "Stufe": 1})
 
+
+def add_booking_service_data(R):
+    """What the online booking service needs to show something: the dentists patients may book, a second
+    practice (a branch without name or location id, for system-wide platform data), change dates on the
+    patients marked for the service, and two marked patients whose birth dates the platform refuses."""
+    for p in R["CZPersonal"]:
+        if p["Funktion"] == "Zahnarzt":
+            p["Tavro"] = "1"
+    R["CZPraxis"].append({"PraxisId": "2", "AdrNr": "PRAX1", "Bezeichnung": "", "KZV": "11", "KZVAbrNr": "112345",
+                          "BSNR": "711234501", "ExternPraxisId": "2"})
+    for n, p in enumerate(R["CZPat"]):
+        if p.get("Tavro") == "1":
+            p["AendDatum"] = "2024%02d15" % (n % 12 + 1)
+    for patnr, name, vor, geb in [("1901", "Altmann", "Wilhelmine", "18691231"), ("1902", "Zukunft", "Nova", "21000101")]:
+        R["CZAdr"].append(adr("P" + patnr, name, vor, Anrede="Frau", Geschlecht="f", GebDatum=geb, Strasse="Lindenplatz 9",
+                              PLZ="80331", Ort="München", Land="D"))
+        R["CZPat"].append({"PatNr": patnr, "PId": "PID%06d" % int(patnr[1:]), "LfdNr": patnr[1:].lstrip("0"), "AdrNr": "P" + patnr,
+                           "LebId": "1", "MdId": "1", "ArchivPatNr": "5" + patnr, "Aufnahme": "20240102", "Tavro": "1",
+                           "AendDatum": "20240102"})
+
+
 import demo_practice_year  # noqa: E402  (beside this script: the practice's year of work)
 
 lab_invoices = demo_practice_year.add_year(R, patienten, kassen)
+
+add_booking_service_data(R)
 
 doc = {"format": "moxfremd-practice", "version": 1, "records": records, "labInvoices": lab_invoices}
 with open("data/demo-practice.json", "w", encoding="utf-8") as f:

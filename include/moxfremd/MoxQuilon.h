@@ -16,6 +16,8 @@
 class CZPraxis;
 class CZMoxSystem;
 class CZAdr;
+class CZParPool;
+struct SPatientMasterData;
 namespace platform::quilon {
 class StatusThread;
 }
@@ -82,6 +84,20 @@ struct SFeatureStatusOfInstitution {
   bool m_Active = false;
 };
 using CFeatureStatusList = std::vector<SFeatureStatusOfInstitution>;
+
+// A patient's status in a feature ("patientfeaturestatus").
+struct SPatientFeatureStatus {
+  std::string m_QlPatientUid;
+  QuilonNetworkStatus m_Status = eQlStatusUnknown;
+  bool m_ReadAllowed = false;
+  bool m_Identified = false;
+  bool m_WriteAllowed = false;
+  bool m_PaperPrintRequired = false;
+};
+using CPatientFeatureStatusList = std::vector<SPatientFeatureStatus>;
+
+// What a remote-patient entry tells the platform ("syncStatus").
+enum QuilonSyncStatus : int { eQlSyncNew = 0, eQlSyncChange = 1, eQlSyncDelete = 2 };
 
 class CMoxQuilon {
  public:
@@ -154,6 +170,40 @@ class CMoxQuilon {
   SQuilonError CreateProUser(const std::string& userName, const std::string& password, bool isPhysician,
                              const CZAdr* address, const std::vector<std::string>& roles, std::string& proUserId);
 
+  // --- patients: enrolment and identification
+  SQuilonError GetPatientNetworkStatus(const std::string& patientUid, QuilonNetworkStatus& status,
+                                       std::string& infoText);
+  SQuilonError GetFeatureStatusOfPatients(const std::string& patientId, const std::vector<std::string>& patientUids,
+                                          QuilonFeatureId feature, CPatientFeatureStatusList& result);
+  SQuilonError GetFeatureStatusOfPatient(const std::string& patientId, const std::string& patientUid,
+                                         QuilonFeatureId feature, SPatientFeatureStatus& result);
+  SQuilonError EnrollPatient(const std::string& patientId, QuilonFeatureId feature, std::string& patientUid,
+                             std::string& patientNumber);
+  SQuilonError IsPatientIdentified(const std::string& patientUid, const std::string& institutionUid, bool& identified);
+  SQuilonError SetPatientIdentified(const std::string& patientId, const std::string& patientUid,
+                                    const std::string& institutionUid, bool hideConsentDialog, bool& identified);
+  SQuilonError UndoPatientIdentified(const std::string& patientUid, const std::string& institutionUid);
+  SQuilonError SetPatientIdentifiedAll(const std::string& patientId, const std::string& patientUid);
+  SQuilonError UndoPatientIdentifiedAll(const std::string& patientUid);
+  SQuilonError SetAllPatientIdentified();
+  SQuilonError GetPatientInfo(const std::string& patientUid, SPatientMasterData& data);
+  std::string GetNumberFromPatientUid(const std::string& patientUid);
+
+  // --- remote patients, physicians and the booking configuration
+  // Bulk export of the patients that take part (all, or the one with the
+  // key) as a JSON file; shows the host's progress box for all patients.
+  SQuilonError SynchronizeRemotePatients(const std::string& caption, const std::string& patientKey, bool isNew,
+                                         bool full, const std::string& changedSince);
+  // Sends the patient and every queued update in batches of 20; what cannot
+  // be delivered stays queued (parameter type 309).
+  SQuilonError UpdateRemotePatient(const std::string& patientKey, QuilonSyncStatus status);
+  SQuilonError DoUpdateRemotePatient(std::vector<std::string>& keys, CComplexCustomParamList& tree, CZParPool& pool,
+                                     QuilonSyncStatus status);
+  SQuilonError UpdatePhysician(const std::string& lebId, QuilonSyncStatus status);
+  SQuilonError SynchronizeEsBookingConfiguration(bool synchronous);
+  SQuilonError UpdateAdminSettings();
+  SQuilonError FinishedProcess(bool joined, bool bookingConfiguration, bool remotePatients, bool& success);
+
   // --- status images: resource names and ids
   static const char* GetStatusImage(QuilonNetworkStatus status, bool small);
   static int GetStatusBitmap(QuilonNetworkStatus status, bool small);
@@ -191,3 +241,7 @@ const char* QuilonStatusWord(QuilonNetworkStatus status);
 
 // The institution UID of the current practice (empty when none).
 std::string MoxGetQlInstitutionUID(compat::HWND msgWnd);
+// Sends the patient's changed master data to the platform for the current
+// practice; false when the practice has not joined or the update failed (the
+// update then waits in the queue).
+bool MoxUpdateRemotePatient(const std::string& patientKey);

@@ -16,7 +16,7 @@ mox platform activate
 mox platform roles
 echo 'Demo-Passwort-1' | mox platform prouser martina@lindenplatz-demo.de --physician --role PHYSICIAN \
   --address PERS-Z01 --password-stdin
-mox platform pending
+mox platform pending-consultations
 mox platform tavrosync
 mox call MoxGetQlInstitutionUID
 QL_UID=$("$BIN/moxfremd" --root "$ROOT" call MoxGetQlInstitutionUID | tr -d '\r\n')

@@ -29,6 +29,7 @@ CREATE TABLE IF NOT EXISTS physician(institution TEXT NOT NULL, id TEXT NOT NULL
   treating TEXT NOT NULL, PRIMARY KEY(institution, id));
 CREATE TABLE IF NOT EXISTS setting(institution TEXT NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,
   PRIMARY KEY(institution, name));
+CREATE TABLE IF NOT EXISTS finished(institution TEXT NOT NULL, method TEXT NOT NULL, PRIMARY KEY(institution, method));
 CREATE TABLE IF NOT EXISTS appointment(id TEXT PRIMARY KEY, institution TEXT NOT NULL, patient TEXT NOT NULL,
   start TEXT NOT NULL, end TEXT NOT NULL, location TEXT NOT NULL, room TEXT NOT NULL, title TEXT NOT NULL,
   waitingstate TEXT NOT NULL DEFAULT '', waitinglist TEXT NOT NULL DEFAULT '');

@@ -40,6 +40,7 @@ Fault ReadFault(const json& f) {
   fault.completeMs = f.value("completeMs", 300L);
   fault.completeWhen = f.value("completeWhen", std::string());
   fault.proof = f.value("proof", std::string());
+  fault.skip = f.value("skip", 0L);
   fault.completionText = support::Utf8ToAnsi(f.value("completionText", std::string("OK")));
   // The answer parts are read as the wire format reads them.
   if (f.contains("keys") || f.contains("pairs")) {
@@ -112,12 +113,18 @@ std::vector<WireEvent> Events::Take(long ms) {
 }
 
 Fault Context::FaultFor(const std::string& command) const {
-  std::ifstream in(folder / "faults.json");
-  if (!in) return {};
-  json all = json::parse(in, nullptr, false);
+  std::ifstream in(folder / "faults.json", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  long calls = 0;
+  {
+    std::lock_guard lock(m_faultMutex);
+    if (text != m_faultText) m_faultText = text, m_faultCalls.clear();
+    calls = ++m_faultCalls[command];
+  }
+  json all = json::parse(text, nullptr, false);
   if (!all.is_object()) return {};
-  if (all.contains(command)) return ReadFault(all[command]);
-  return all.contains("*") ? ReadFault(all["*"]) : Fault{};
+  Fault fault = all.contains(command) ? ReadFault(all[command]) : all.contains("*") ? ReadFault(all["*"]) : Fault{};
+  return calls > fault.skip ? fault : Fault{};
 }
 
 void Context::Log(const WireCommand& c) {

@@ -31,6 +31,7 @@ using host::quilon::WireEvent;
 //   {"showConsultationClient": {"completeMs": 50, "completionText": "x"}}
 //   {"showConsultationClient": {"completeWhen": "close"}}  complete once DIR/close exists
 //   {"ping": {"proof": "none"}}                           answer without the client's proof ("wrong": a wrong one)
+//   {"updateRemotePatients": {"skip": 2, "code": 93}}     the first 2 calls since faults.json changed pass
 struct Fault {
   long code = 0;
   CCustomParamList keys;
@@ -42,6 +43,7 @@ struct Fault {
   std::string completeWhen;  // a file name in the folder
   std::string completionText = "OK";
   std::string proof;         // "none" or "wrong"
+  long skip = 0;             // calls that pass before the fault applies
 };
 
 class Events {
@@ -67,6 +69,12 @@ struct Context {
   // A completion event for the command after the fault's delay.
   void CompleteLater(const WireCommand& command, const Fault& fault);
   std::string NewId(const std::string& prefix);
+
+ private:
+  // Calls per command since faults.json last changed (for "skip").
+  mutable std::mutex m_faultMutex;
+  mutable std::string m_faultText;
+  mutable std::map<std::string, long> m_faultCalls;
 };
 
 // The value of the first parameter of that name (exact case), or empty.

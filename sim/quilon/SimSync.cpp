@@ -87,12 +87,16 @@ void AdminSettings(Context& c, const WireCommand& cmd, WireAnswer&) {
       c.state.Exec("INSERT OR REPLACE INTO setting(institution, name, value) VALUES(?, ?, ?)", {Uid(cmd), name, value});
 }
 
-// "success" is true when every reported process is one the platform knows.
-void FinishedProcess(Context&, const WireCommand& cmd, WireAnswer& a) {
+// "success" is true when every reported process is one the platform knows;
+// the known ones are kept, the latest report of each.
+void FinishedProcess(Context& c, const WireCommand& cmd, WireAnswer& a) {
   bool known = true;
-  for (const auto& method : AllOf(cmd, "invokedMethod"))
-    known = known && (method == "joinNetworkInstitution" || method == "synchronizeEsBookingConfiguration" ||
-                      method == "synchronizeRemotePatients");
+  for (const auto& method : AllOf(cmd, "invokedMethod")) {
+    bool ok = method == "joinNetworkInstitution" || method == "synchronizeEsBookingConfiguration" ||
+              method == "synchronizeRemotePatients";
+    if (ok) c.state.Exec("INSERT OR REPLACE INTO finished(institution, method) VALUES(?, ?)", {Uid(cmd), method});
+    known = known && ok;
+  }
   a.pairs = {{"success", known ? "true" : "false"}};
 }
 

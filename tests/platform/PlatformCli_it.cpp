@@ -78,7 +78,7 @@ TEST_F(PlatformCliTest, InstitutionOperations) {
       {"feature EsInvoice", "feature=EsInvoice\nstatus=JOINED\nactive=true\n"},
       {"feature webaccess", "feature=WebAccess\nstatus=NOTJOINED\nactive=false\n"},
       {"activate", "activated=true\n"},
-      {"pending", "count=0\n"},
+      {"pending-consultations", "count=0\n"},
       {"configure", "sent=true\n"},
       {"consultation", "shown=true\n"},
       {"roles", "role=PRACTICE_ADMIN\nrole=PHYSICIAN\nrole=ASSISTANT\n"},

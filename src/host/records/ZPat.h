@@ -23,6 +23,8 @@ struct SPatFields {
   std::string m_QuilonStatus;
   std::string m_Benachrichtigung;  // preferred notification: "4" e-mail, "5"/"6" SMS
   std::string m_Verstorben;        // "1" when the patient has died
+  std::string m_QuilonNr;          // the patient's number in the platform
+  std::string m_AendDatum;         // last change of the patient's data, "YYYYMMDD"
 
   // Marked for the online booking service.
   bool GetTavro() const { return m_Tavro == "1"; }
@@ -47,7 +49,9 @@ void AddPatFields(std::vector<KtField>& fields, int part) {
            KT_TEXT(R, QuilonUID, part),
            KT_TEXT(R, QuilonStatus, part),
            KT_TEXT(R, Benachrichtigung, part),
-           KT_TEXT(R, Verstorben, part)})
+           KT_TEXT(R, Verstorben, part),
+           KT_TEXT(R, QuilonNr, part),
+           KT_TEXT(R, AendDatum, part)})
     fields.push_back(f);
 }
 

@@ -15,6 +15,7 @@ struct SPersonalFields {
   std::string m_MdId;
   std::string m_Funktion;
   std::string m_Benutzer;
+  std::string m_Tavro;  // "1": patients may book the physician online
 };
 
 template <class R>
@@ -27,7 +28,8 @@ void AddPersonalFields(std::vector<KtField>& fields, int part) {
            KT_TEXT(R, Aktiv, part),
            KT_TEXT(R, MdId, part),
            KT_TEXT(R, Funktion, part),
-           KT_TEXT(R, Benutzer, part)})
+           KT_TEXT(R, Benutzer, part),
+           KT_TEXT(R, Tavro, part)})
     fields.push_back(f);
 }
 
