@@ -2,6 +2,7 @@
 // itself with MOX_CLI_COMMAND; main.cpp parses the global options first.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ struct GlobalOptions {
 
 const GlobalOptions& Options();
 
-// Exit codes: 0 done, 1 the operation failed, 2 usage error.
+// Exit codes, one rule for every command: 0 done, 1 the operation failed or
+// was refused (a called function's false or failure value included), 2 the
+// command line is wrong.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -30,6 +33,10 @@ struct CommandEntry {
   std::string name;
   std::string synopsis;  // one line for the help text
   CommandFn run;
+  // `help NAME` and `NAME --help`: each form of the command a line (without
+  // "moxfremd "), for groups whose synopsis cannot list every subcommand
+  // with its arguments; empty: the synopsis is the usage.
+  std::string usage = {};
 };
 
 void RegisterCommand(CommandEntry entry);
@@ -43,6 +50,10 @@ int Failure(const std::string& message);
 // and backslashes escaped (support/LineEscape.h), as UTF-8. Every command
 // that prints records as lines prints their text through this.
 std::string LineField(const std::string& ansi);
+
+// An option value naming a kind ("sqlite", ...) is taken in any case: the
+// kind of `kinds` it names without regard to case, else the value as it is.
+std::string KindWord(const std::string& value, std::initializer_list<const char*> kinds);
 
 // Opens the practice database of the root for a command; prints
 // "moxfremd: COMMAND: cannot open the practice database: ..." on failure.
@@ -59,6 +70,6 @@ struct CommandRegistrar {
 
 #define MOX_CLI_CONCAT2(a, b) a##b
 #define MOX_CLI_CONCAT(a, b) MOX_CLI_CONCAT2(a, b)
-// MOX_CLI_COMMAND("name", "synopsis", function)
+// MOX_CLI_COMMAND("name", "synopsis", function [, "usage lines"])
 #define MOX_CLI_COMMAND(...) \
   static const ::cli::CommandRegistrar MOX_CLI_CONCAT(g_moxCommand_, __LINE__)(::cli::CommandEntry{__VA_ARGS__})

@@ -20,7 +20,9 @@ using RootSetupStep = std::function<support::Status(const RootSetupOptions&)>;
 // Order bands: 100 compat, 200 store, 300 host, 400 frame, 500+ subsystems.
 void RegisterRootSetupStep(int order, std::string name, RootSetupStep step);
 
-// Runs every step for the root of the current services bundle.
+// Runs every step for the root of the current services bundle. When a step
+// fails on a root that did not exist or was empty, what the steps made there
+// is removed again (a new root is made whole or not at all).
 support::Status SetUpRoot(const RootSetupOptions& options);
 
 struct RootSetupRegistrar {
