@@ -144,6 +144,7 @@ support::Status OpenPracticeDatabase(const PracticeDatabaseOptions& options) {
 
 support::Status EnsurePracticeDatabase() {
   if (dbDatabase.IsOpen() && dbDatabaseRO.IsOpen()) return {};
+  if (auto st = ConfirmWorkstationOfThisRoot(); !st) return st;
   PracticeDatabaseOptions options;
   options.workstation = WorkstationNumber();
   return OpenPracticeDatabase(options);
