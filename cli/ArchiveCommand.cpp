@@ -154,4 +154,5 @@ int RunArchive(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("archive", "archive logon|file|folders|search|take|load|integration ...", RunArchive);
+MOX_CLI_COMMAND("archive", "archive logon|file|folders|search|take|load|integration ...  the document archive", RunArchive,
+                [] { return cli::UsageFormsOf("archive", kUsage); });

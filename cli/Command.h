@@ -3,6 +3,8 @@
 #pragma once
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,15 +31,39 @@ constexpr int kExitUsage = 2;
 // args: the words after the command word (UTF-8, as the terminal gives them).
 using CommandFn = std::function<int(const std::vector<std::string>& args)>;
 
+// `help NAME` and `NAME --help`: each form of a command a line (without
+// "moxfremd "), as a text or made when asked (a group whose subcommands
+// register themselves lists them from its own table).
+class UsageForms {
+ public:
+  UsageForms() = default;
+  UsageForms(const char* text) : m_text(text) {}
+  template <class F, class = std::enable_if_t<std::is_invocable_r_v<std::string, F>>>
+  UsageForms(F make) : m_make(std::move(make)) {}
+  std::string Text() const { return m_make ? m_make() : m_text; }
+
+ private:
+  std::string m_text;
+  std::function<std::string()> m_make;
+};
+
 struct CommandEntry {
   std::string name;
-  std::string synopsis;  // one line for the help text
+  std::string synopsis;  // one line for the help text: "FORMS  what it does"
   CommandFn run;
-  // `help NAME` and `NAME --help`: each form of the command a line (without
-  // "moxfremd "), for groups whose synopsis cannot list every subcommand
-  // with its arguments; empty: the synopsis is the usage.
-  std::string usage = {};
+  // For groups whose synopsis cannot list every subcommand with its
+  // arguments; empty: the forms of the synopsis are the usage.
+  UsageForms usage = {};
 };
+
+// The forms of a group's one-line usage text ("[group: ]usage: [moxfremd ]
+// group A ARGS | B ARGS | group C"): each alternative a line, the group
+// word first. Alternatives inside one argument ("yes|no") stay together.
+std::string UsageFormsOf(const std::string& group, const std::string& usage);
+
+// The forms part of a synopsis "FORMS  what it does" (two or more blanks
+// between), and what it does.
+std::pair<std::string, std::string> SplitSynopsis(const std::string& synopsis);
 
 void RegisterCommand(CommandEntry entry);
 

@@ -137,6 +137,6 @@ int RunPlatform(const std::vector<std::string>& args) {
 }  // namespace
 
 MOX_CLI_COMMAND("platform", "platform start|stop|status|ping|join|features|call   the communication platform",
-                RunPlatform);
+                RunPlatform, [] { return UsageFormsOf("platform", kUsage); });
 
 }  // namespace cli

@@ -54,19 +54,12 @@ void PrintHelp() {
                "2 the command line is wrong (and bare moxfremd, after this help)\n";
 }
 
-// A synopsis is "FORMS  what the command does" (two or more blanks between).
-std::pair<std::string, std::string> SplitSynopsis(const std::string& synopsis) {
-  const auto gap = synopsis.find("  ");
-  if (gap == std::string::npos) return {synopsis, {}};
-  const auto text = synopsis.find_first_not_of(' ', gap);
-  return {synopsis.substr(0, gap), text == std::string::npos ? std::string() : synopsis.substr(text)};
-}
-
 // One command's usage: each form a line, the first after "usage: ", then
 // what the command does.
 void PrintCommandUsage(const CommandEntry& e) {
   const auto [synopsisForms, what] = SplitSynopsis(e.synopsis);
-  const std::string& forms = e.usage.empty() ? synopsisForms : e.usage;
+  const std::string usage = e.usage.Text();
+  const std::string forms = usage.empty() ? UsageFormsOf(e.name, synopsisForms) : usage;
   std::string::size_type start = 0;
   bool first = true;
   while (start <= forms.size()) {
@@ -95,6 +88,29 @@ bool RootIsInitialised(const std::filesystem::path& root) {
 }  // namespace
 
 const GlobalOptions& Options() { return g_options; }
+
+std::string UsageFormsOf(const std::string& group, const std::string& usage) {
+  std::string text = usage;
+  if (auto at = text.find("usage: "); at != std::string::npos) text = text.substr(at + 7);
+  if (text.rfind("moxfremd ", 0) == 0) text = text.substr(9);
+  std::string forms;
+  for (std::string::size_type start = 0; start <= text.size();) {
+    auto end = text.find(" | ", start);
+    if (end == std::string::npos) end = text.size();
+    std::string form = text.substr(start, end - start);
+    if (form.rfind(group + " ", 0) != 0 && form != group) form = group + " " + form;
+    forms += form + "\n";
+    start = end + 3;
+  }
+  return forms;
+}
+
+std::pair<std::string, std::string> SplitSynopsis(const std::string& synopsis) {
+  const auto gap = synopsis.find("  ");
+  if (gap == std::string::npos) return {synopsis, {}};
+  const auto text = synopsis.find_first_not_of(' ', gap);
+  return {synopsis.substr(0, gap), text == std::string::npos ? std::string() : synopsis.substr(text)};
+}
 
 void RegisterCommand(CommandEntry entry) {
   std::string name = entry.name;

@@ -62,6 +62,13 @@ TEST_F(OperatorCli, EveryCommandShowsItsUsageAndRefusesARootInitNeverMade) {
       const testkit::CliResult r = Run(args);
       EXPECT_EQ(r.rc, 0) << args << ": " << r.err;
       EXPECT_EQ(r.out.rfind("usage: moxfremd " + name, 0), 0u) << args << ": " << r.out;
+      // Each form names its subcommand and arguments: no "..." standing in for subcommands.
+      std::istringstream lines(r.out);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("usage: ", 0) != 0 && line.rfind("       moxfremd ", 0) != 0) continue;
+        EXPECT_EQ(line.find("|..."), std::string::npos) << line;
+        EXPECT_FALSE(line.size() >= 4 && line.compare(line.size() - 4, 4, " ...") == 0) << line;
+      }
     }
     if (name == "init") continue;  // making the root is its job
     for (const std::string& args : {"--root missing " + name, "--root empty " + name, name}) {
