@@ -177,14 +177,16 @@ int Main(int argc, char** argv) {
   if (it == Commands().end()) return UnknownCommand(argv[i]);
 
   // `COMMAND --help` only shows the command's usage: it never runs the
-  // command with "--help" as one of its words.
-  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+  // command with "--help" as one of its words. `sim NAME` hands every word
+  // after the name to the simulator.
+  const auto ownWords = it->first == "sim" ? args.begin() + std::min<std::ptrdiff_t>(1, args.size()) : args.end();
+  if (std::find(args.begin(), ownWords, "--help") != ownWords) {
     PrintCommandUsage(it->second);
     return kExitOk;
   }
-  for (const auto& a : args)
-    if (IsGlobalOption(a))
-      return UsageError(a + " is a global option: give it before the command (moxfremd " + a + " ... " + it->first +
+  for (auto a = args.begin(); a != ownWords; ++a)
+    if (IsGlobalOption(*a))
+      return UsageError(*a + " is a global option: give it before the command (moxfremd " + *a + " ... " + it->first +
                         " ...)");
   if (!g_options.now.empty() && !support::SetFixedNow(g_options.now))
     return UsageError("--now expects YYYYMMDDHHMMSS, got '" + g_options.now + "'");

@@ -123,6 +123,31 @@ TEST_F(OperatorCli, ExitCodesFollowOneRule) {
   EXPECT_EQ(Run("--root r call GetFremdProgPath 0").out, "false\n");
 }
 
+// The simulators a person starts by hand are reachable through the CLI of
+// the install; every word after the name is the simulator's.
+TEST_F(OperatorCli, SimRunsTheSimulatorsOfTheInstall) {
+  ASSERT_EQ(Run("--root r init").rc, 0);
+  const testkit::CliResult list = Run("--root r sim");
+  EXPECT_EQ(list.rc, 0);
+  for (const char* name : {"moxfremd-insurer", "mox-qm", "moxfremd-archive"})
+    EXPECT_NE(list.out.find(std::string(name) + "\n"), std::string::npos) << name << " in " << list.out;
+  EXPECT_EQ(list.out.find(".so"), std::string::npos) << list.out;
+
+  const fs::path log = Dir() / "rec.log";
+  setenv("MOXREC_LOG", log.c_str(), 1);
+  setenv("MOXREC_EXIT", "3", 1);
+  const testkit::CliResult ran = Run("--root r sim mox-recorder a --root --help 'b c'");
+  unsetenv("MOXREC_LOG");
+  unsetenv("MOXREC_EXIT");
+  EXPECT_EQ(ran.rc, 3);  // the simulator's own exit code
+  EXPECT_EQ(testkit::ReadFileBytes(log), "a\t--root\t--help\tb c\n");
+  for (const char* bad : {"nosuch", "../mox-recorder", "libGrFinger.so"}) {
+    const testkit::CliResult r = Run(std::string("--root r sim ") + bad);
+    EXPECT_EQ(r.rc, 2) << bad;
+    EXPECT_NE(r.err.find("no simulator"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(OperatorCli, AFailedInitOfANewRootLeavesNothing) {
   const testkit::CliResult made = Run(std::string("--root new init --database '") + kUnreachable + "'");
   EXPECT_EQ(made.rc, 1);
