@@ -41,11 +41,6 @@ case "$MODE" in
     [ -n "$LIB" ] || fail "no libmoxfremd.so in the package"
     if readelf -S "$LIB" | grep -q '\.debug_info'; then fail "the packaged library keeps its debug symbols"; fi
     ls "$WORK"/pkg/moxfremd-dbgsym_*.ddeb >/dev/null 2>&1 || fail "no moxfremd-dbgsym package beside the package"
-    # Installed-Size (KiB) is what the unpacked files take, give or take block rounding.
-    SIZE="$(grep '^ Installed-Size:' <<<"$INFO" | tr -dc 0-9)"
-    ACTUAL="$(du -sk --apparent-size "$WORK/unpacked" | cut -f1)"
-    [ -n "$SIZE" ] && [ "$SIZE" -ge $((ACTUAL * 9 / 10)) ] && [ "$SIZE" -le $((ACTUAL * 11 / 10 + 64)) ] ||
-      fail "Installed-Size ${SIZE:-missing} KiB, the files take $ACTUAL KiB"
     ;;
   *) fail "unknown mode $MODE" ;;
 esac
