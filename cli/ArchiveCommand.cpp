@@ -232,4 +232,5 @@ int RunArchive(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("archive", "archive logon|file|folders|search|take|load|integration|import|pick ...", RunArchive);
+MOX_CLI_COMMAND("archive", "archive logon|file|folders|search|take|load|integration|import|pick  the document archive",
+                RunArchive, [] { return cli::UsageFormsOf("archive", kUsage); });

@@ -52,8 +52,9 @@ int RunBank(const std::vector<std::string>& args) {
   if (args.size() == 3 && verb == "check") return Check(args[1], args[2]);
   if (args.size() == 3 && verb == "iban") return Iban(args[1], args[2]);
   if (args.size() == 2 && verb == "checkiban") {
-    std::cout << (CMoxKto().IsIbanOK(Utf8ToAnsi(args[1])) ? "true" : "false") << "\n";
-    return kExitOk;
+    const bool ok = CMoxKto().IsIbanOK(Utf8ToAnsi(args[1]));
+    std::cout << (ok ? "true" : "false") << "\n";
+    return ok ? kExitOk : kExitFailed;
   }
   if (args.size() == 2 && verb == "bic") {
     std::cout << LineField(CMoxKto().GetBic(Utf8ToAnsi(args[1]))) << "\n";

@@ -31,9 +31,11 @@ int RunCall(const std::vector<std::string>& args) {
   // that none of them can add a line of its own.
   std::cout << cli::LineField(out->result) << "\n";
   for (const auto& [name, value] : out->outs) std::cout << name << "=" << cli::LineField(value) << "\n";
-  return cli::kExitOk;
+  // A function's false is its failure: the exit code says so, as for every
+  // other command that did not do what was asked.
+  return out->result == "false" ? cli::kExitFailed : cli::kExitOk;
 }
 
 }  // namespace
 
-MOX_CLI_COMMAND("call", "call <Export> [ARG ...]            call an exported function", RunCall);
+MOX_CLI_COMMAND("call", "call <Export> [ARG ...]            call an exported function (exit 1 when it returns false)", RunCall);

@@ -1,4 +1,4 @@
-// moxfremd db status | migrate | copy --to URL: the root's practice database.
+// moxfremd db status | migrate | copy --to URL [--switch]: the root's practice database.
 #include <iostream>
 
 #include "Command.h"
@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "db status | db migrate | db copy --to URL";
+constexpr const char* kUsage = "db status | db migrate | db copy --to URL [--switch]";
+constexpr const char* kForms = "db status\ndb migrate\ndb copy --to URL [--switch]";
 
 int Status() {
   const std::string location = store::PracticeDatabaseLocation();
@@ -38,7 +39,7 @@ int Migrate() {
   return cli::kExitOk;
 }
 
-int Copy(const std::string& target) {
+int Copy(const std::string& target, bool switchRoot) {
   if (target == store::kSqliteLocation) return cli::UsageError("db copy: the target must be a PostgreSQL URI");
   if (auto st = store::CheckDatabaseLocation(target); !st) return cli::UsageError("db copy: " + st.error().message);
   const store::SessionLimits limits = host::PracticeDatabaseLimits();
@@ -58,16 +59,33 @@ int Copy(const std::string& target) {
     total += c.rows;
   }
   std::cout << "copied=" << total << " verified\n";
+  if (!switchRoot) return cli::kExitOk;
+  // Only a verified copy is switched to; the SQLite file stays as it was.
+  if (auto st = store::SetPracticeDatabaseLocation(target); !st)
+    return cli::Failure("db copy: the copy is complete, but the root could not be switched to it: " + st.error().message);
+  std::cout << "switched=" << store::DisplayedDatabaseLocation(target) << "\n";
   return cli::kExitOk;
 }
 
 int Run(const std::vector<std::string>& args) {
   if (args.size() == 1 && args[0] == "status") return Status();
   if (args.size() == 1 && args[0] == "migrate") return Migrate();
-  if (args.size() == 3 && args[0] == "copy" && args[1] == "--to") return Copy(args[2]);
+  if (!args.empty() && args[0] == "copy") {
+    std::string target;
+    bool switchRoot = false, haveTarget = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--switch" && !switchRoot) switchRoot = true;
+      else if (args[i] == "--to" && i + 1 < args.size() && !haveTarget) target = args[++i], haveTarget = true;
+      else return cli::UsageError(std::string("db copy: unexpected '") + args[i] + "' (usage: " + kUsage + ")");
+    }
+    if (!haveTarget) return cli::UsageError(std::string("db copy: --to URL is missing (usage: ") + kUsage + ")");
+    return Copy(cli::KindWord(target, {store::kSqliteLocation}), switchRoot);
+  }
   return cli::UsageError(std::string("db: usage: ") + kUsage);
 }
 
 }  // namespace
 
-MOX_CLI_COMMAND("db", "db status|migrate|copy --to URL     the practice database (SQLite or PostgreSQL)", Run);
+MOX_CLI_COMMAND("db", "db status|migrate|copy --to URL [--switch]  the practice database (SQLite or PostgreSQL); "
+                "--switch: the root works on the copy from then on",
+                Run, kForms);

@@ -83,4 +83,8 @@ MOX_EBZ_SUBCOMMAND("status", "status PATNR PLANNR ANTRAG  the application's stat
                    cli::ebz::RunStatus);
 MOX_EBZ_SUBCOMMAND("version", "version                     the logical EBZ version valid today (--now)",
                    cli::ebz::RunVersion);
-MOX_CLI_COMMAND("ebz", "ebz history|status|version|...    plan applications (EBZ)", cli::ebz::Run);
+MOX_CLI_COMMAND("ebz", "ebz history|status|version|...    plan applications (EBZ)", cli::ebz::Run, [] {
+  std::string forms;
+  for (const auto& [name, entry] : cli::ebz::SubCommands()) forms += "ebz " + cli::SplitSynopsis(entry.synopsis).first + "\n";
+  return forms;
+});

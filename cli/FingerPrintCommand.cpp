@@ -69,8 +69,9 @@ int Enrol(const std::vector<std::string>& args) {
   const std::string user = support::Utf8ToAnsi(args[1]);
   if (!fingerprint::IsValidUserId(user)) return UsageError("fingerprint: USER is three letters, digits or blanks");
   if (!OpenPracticeDatabase("fingerprint") || !PlaceCaptures({args[2], args[3]})) return kExitFailed;
-  std::cout << (Scan(nullptr, user, 2) ? "true" : "false") << "\n";
-  return kExitOk;
+  const bool enrolled = Scan(nullptr, user, 2);
+  std::cout << (enrolled ? "true" : "false") << "\n";
+  return enrolled ? kExitOk : kExitFailed;
 }
 
 int Identify(const std::string& image) {
@@ -93,8 +94,9 @@ int Identify(const std::string& image) {
 
 int Run(const std::vector<std::string>& args) {
   if (args.size() == 1 && args[0] == "installed") {
-    std::cout << (IsFingerPrintInstalled() ? "true" : "false") << "\n";
-    return kExitOk;
+    const bool installed = IsFingerPrintInstalled();
+    std::cout << (installed ? "true" : "false") << "\n";
+    return installed ? kExitOk : kExitFailed;
   }
   if (args.size() == 4 && args[0] == "enrol") return Enrol(args);
   if (args.size() == 2 && args[0] == "identify") return Identify(args[1]);

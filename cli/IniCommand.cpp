@@ -67,4 +67,5 @@ int RunIni(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("ini", "ini get|set|delete|sections|keys FILE ...  read and edit INI files", RunIni);
+MOX_CLI_COMMAND("ini", "ini get|set|delete|sections|keys FILE ...  read and edit INI files", RunIni,
+                [] { return cli::UsageFormsOf("ini", kUsage); });

@@ -16,7 +16,8 @@ int RunInit(const std::vector<std::string>& args) {
   compat::RootSetupOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--demo") options.demo = true;
-    else if (args[i] == "--database" && i + 1 < args.size()) options.database = args[++i];
+    else if (args[i] == "--database" && i + 1 < args.size()) options.database = cli::KindWord(args[++i], {store::kSqliteLocation});
+    else if (args[i] == "--database") return cli::UsageError(std::string("init: --database needs sqlite or a URL (usage: ") + kUsage + ")");
     else return cli::UsageError("init: unknown argument '" + args[i] + "' (usage: " + kUsage + ")");
   }
   if (!options.database.empty()) {

@@ -120,4 +120,5 @@ int RunLabInvoice(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("labinvoice", "labinvoice import|show|check|convert ...  lab invoices (XML)", RunLabInvoice);
+MOX_CLI_COMMAND("labinvoice", "labinvoice import|show|check|convert ...  lab invoices (XML)", RunLabInvoice,
+                [] { return cli::UsageFormsOf("labinvoice", kUsage); });

@@ -47,7 +47,7 @@ int Send(const std::string& scope, int index, const std::string& text) {
   const bool sent = patientcall::RufePatient(connect, scope, index, text);
   if (!sent) HaltE("Fehler", "Die Nachricht konnte nicht zugestellt werden.");
   std::cout << (sent ? "true" : "false") << '\n';
-  return kExitOk;
+  return sent ? kExitOk : kExitFailed;
 }
 
 int Run(const std::vector<std::string>& args) {

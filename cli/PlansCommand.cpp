@@ -15,6 +15,8 @@ namespace {
 int RunPlans(const std::vector<std::string>& args) {
   if (args.size() > 1) return UsageError("plans: usage: moxfremd plans [PATNR]");
   const std::string patNr = args.empty() ? std::string() : Trim(support::Utf8ToAnsi(args[0]));
+  if (patNr.find_first_not_of("0123456789") != std::string::npos || (!args.empty() && patNr.empty()))
+    return UsageError("plans: PATNR is a patient number (digits), got '" + args[0] + "'");
   if (!OpenPracticeDatabase("plans")) return kExitFailed;
   CZPlan plan(dbDatabaseRO);
   plan.SetKey(1);

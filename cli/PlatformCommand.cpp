@@ -24,7 +24,7 @@ using platform::Report;
 
 const std::string kUsage = std::string(
     "platform: usage: moxfremd platform start|stop|status|ping|features | join [--feature NAME]... [--code CODE] | "
-    "call COMMAND [NAME=VALUE ...] | ") + platform::kInstitutionUsage;
+    "call COMMAND [NAME=VALUE ...] | ") + platform::kInstitutionUsage + " | " + kPlatformPatientsUsage;
 
 std::string Out(const std::string& ansi) { return support::AnsiToUtf8(ansi); }
 
@@ -126,10 +126,7 @@ int RunPlatform(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("platform",
-                std::string("platform start|stop|status|ping|join|features|call|feature|activate|admin|consultation|"
-                            "pending-consultations|configure|appurl|roles|prouser|tavrosync   the communication platform") +
-                    kPlatformPatientsUsage,
-                RunPlatform);
+MOX_CLI_COMMAND("platform", "platform start|stop|status|ping|join|features|call|enroll|identify|sync   the communication platform",
+                RunPlatform, [] { return UsageFormsOf("platform", kUsage); });
 
 }  // namespace cli

@@ -208,4 +208,6 @@ int RunReg(const std::vector<std::string>& args) {
 
 }  // namespace
 
-MOX_CLI_COMMAND("reg", "reg query|add|delete|import|export ...  the registry, with the arguments of Windows reg", RunReg);
+MOX_CLI_COMMAND("reg", "reg query|add|delete|import|export ...  the registry, with the arguments of Windows reg", RunReg,
+                "reg query KEY [/v NAME|/ve]\nreg add KEY [/v NAME|/ve] [/t TYPE] [/d DATA] [/f]\n"
+                "reg delete KEY [/v NAME|/ve] [/f]\nreg import FILE\nreg export KEY FILE");

@@ -28,7 +28,7 @@ int Run(const std::vector<std::string>& args) {
     if (!OpenPracticeDatabaseIfPresent("url")) return kExitFailed;
     bool shown = MoxShowURL(Arg(args, 1), Arg(args, 2), Arg(args, 3));
     std::cout << (shown ? "true" : "false") << "\n";
-    return kExitOk;
+    return shown ? kExitOk : kExitFailed;
   }
   return UsageError(kUsage);
 }

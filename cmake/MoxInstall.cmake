@@ -24,6 +24,7 @@ foreach(h ${MOX_HEADERS_BEHIND_PUBLIC})
 endforeach()
 
 install(DIRECTORY data/ DESTINATION ${MOX_INSTALL_DATADIR})
+install(FILES cmake/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/moxfremd)
 
 set(MOX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/moxfremd)
 install(EXPORT moxfremdTargets NAMESPACE moxfremd:: DESTINATION ${MOX_CMAKE_DIR})

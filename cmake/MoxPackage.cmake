@@ -15,6 +15,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Programs and libraries go in stripped; their debug symbols go into the
+# moxfremd-dbgsym .ddeb beside the package (the tree is built with them).
+# cpack 3.25 counts Installed-Size before it strips, so the field still
+# names the unstripped size.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # The CLI links libmoxfremd from the package itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
 include(CPack)

@@ -3,7 +3,7 @@ echo "== registry and program location table"
 mox reg add 'HKLM\SOFTWARE\Network Associates\TVD\VirusScan Enterprise\CurrentVersion' /v szInstallDir /d 'C:\Scan\'
 mox reg query 'HKLM\SOFTWARE\Network Associates\TVD\VirusScan Enterprise\CurrentVersion'
 mox call GetFremdProgPath 15
-mox call GetFremdProgPath 0
+mox_refused call GetFremdProgPath 0   # index 0 has no program
 MOXREC_LOG="$ROOT/recorder.log" mox call StartProg "$BIN/../lib/moxfremd/mox-recorder hello \"a b\""
 # The program runs on its own: give it a moment to write, then check it did.
 for _ in $(seq 50); do [ -s "$ROOT/recorder.log" ] && break; sleep 0.1; done

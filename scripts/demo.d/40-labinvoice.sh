@@ -18,6 +18,7 @@ cat > "$ROOT/labor/$NR.XML" <<XML
 XML
 echo '<kein XML' > "$ROOT/labor/kaputt.XML"
 mox labinvoice check "$ROOT/labor/$NR.XML"
-mox labinvoice import --vat no "$ROOT/labor" || true
-mox files list 'C:\Mox\Data\LabRechKZBV\1001\1\1\I\' || true
+# kaputt.XML is refused on purpose: the import takes the good file and ends with exit code 1.
+mox_refused labinvoice import --vat no "$ROOT/labor"
+mox files list 'C:\Mox\Data\LabRechKZBV\1001\1\1\I\'
 mox labinvoice show "$ROOT/labor/$NR.XML"

@@ -10,4 +10,4 @@ mox call VirentestVorhanden
 mox call RunVirentest 'C:\Mox\Data'
 echo "scanner ran with: $(cat "$ROOT/drive_c/Programme/Scanner/scan.log")"
 mox call DaisyBegruendung
-mox call GetLstWerbeData 3
+mox_refused call GetLstWerbeData 3   # the paths, and false: the demo root has no such pages

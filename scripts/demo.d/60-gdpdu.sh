@@ -20,6 +20,5 @@ for table in behandlungen laborrechnungen laborpositionen archiv; do
 done
 iconv -f CP1252 -t UTF-8 "$ROOT/gdpdu/behandlungen.txt" | grep mehrfl
 (cd "$ROOT/gdpdu" && xmllint --valid --noout INDEX.XML && echo "INDEX.XML: valid against gobd-01-08-2002.dtd")
-echo "\$ moxfremd gdpdu export $ROOT/gdpdu   (again, without --force)"
-"$BIN/moxfremd" --root "$ROOT" gdpdu export "$ROOT/gdpdu" || true
+mox_refused gdpdu export "$ROOT/gdpdu"   # again, without --force
 echo

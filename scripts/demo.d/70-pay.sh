@@ -7,9 +7,9 @@ TERM_INI="$ROOT/plugins/mklterm.ini"
 mox pay 1234
 mox pay readcard
 "$BIN/moxfremd" --root "$ROOT" ini set "$TERM_INI" Terminal Answer lose
-mox pay 5000 || true
+mox_refused pay 5000   # the terminal's answer is lost
 "$BIN/moxfremd" --root "$ROOT" ini set "$TERM_INI" Terminal Answer approve
-mox pay 5000 || true
+mox_refused pay 5000   # the lost payment is reported first, nothing is booked twice
 echo "-- the practice cancels the booking it has no receipt for and takes the payment anew:"
 mox pay storno 5000 2
 mox pay 5000

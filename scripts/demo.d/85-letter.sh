@@ -30,7 +30,8 @@ echo 'click Anfahrt' > "$ROOT/klick.txt"
 mox --dialog "$ROOT/klick.txt" url show "$("$BIN/moxfremd" --root "$ROOT" url parse info.htm 'C:\Mox\HTML\')"
 # Addresses are handed over without waiting: give the recorder a moment to write.
 LOG="$ROOT/drive_c/Programme/MoxOeffnen/geoeffnet.log"
-for _ in $(seq 50); do [ "$(wc -l < "$LOG")" -ge 5 ] && break; sleep 0.1; done
+for _ in $(seq 50); do [ "$(wc -l < "$LOG" 2>/dev/null)" -ge 5 ] 2>/dev/null && break; sleep 0.1; done
+[ "$(wc -l < "$LOG" 2>/dev/null)" -ge 5 ] 2>/dev/null || demo_failed "the recording program was not asked to open the five documents"
 echo "the recording program was asked to open:"
 cat "$LOG"
 echo

@@ -7,6 +7,7 @@ QM_DIR="$ROOT/drive_c/Mox/Sim/QMVarda"
 "$BIN/../lib/moxfremd/mox-qm" --port-file "$QM_DIR/port" --log "$QM_DIR/requests.log" &
 QM_PID=$!
 for _ in $(seq 100); do [ -s "$QM_DIR/port" ] && break; sleep 0.1; done
+[ -s "$QM_DIR/port" ] || demo_failed "the simulated quality-management server did not start"
 mox ini set 'C:\Mox\Workstation.ini' Workstation QMServiceWaitMs 500
 mox call MoxStartQuaMa
 mox call MoxStartQuaMaRect 100 50 1380 1010
@@ -15,14 +16,18 @@ mox call MoxQMShowICD 'K02.1'
 echo "services: $(tr '\n' ' ' < "$ROOT/services.txt")"
 LOG="$ROOT/drive_c/Programme/MoxOeffnen/geoeffnet.log"
 for _ in $(seq 50); do [ "$(grep -c 127.0.0.1 "$LOG" 2>/dev/null)" -ge 4 ] && break; sleep 0.1; done
+[ "$(grep -c 127.0.0.1 "$LOG" 2>/dev/null)" -ge 4 ] || demo_failed "the browser was not asked to open the four quality-management addresses"
 echo "the browser (recording opener) was asked to open, and fetches each from the simulated server:"
 grep 127.0.0.1 "$LOG" | while read -r url; do
-  echo "  $url -> HTTP $(/usr/bin/python3 -c 'import sys,urllib.request; print(urllib.request.urlopen(sys.argv[1]).status)' "$url")"
+  status="$(/usr/bin/python3 -c 'import sys,urllib.request; print(urllib.request.urlopen(sys.argv[1]).status)' "$url")" ||
+    demo_failed "the simulated quality-management server did not answer $url"
+  echo "  $url -> HTTP $status"
 done
 kill "$QM_PID" 2>/dev/null || true
 wait "$QM_PID" 2>/dev/null || true
 echo "-- what the simulated server received:"
-cat "$QM_DIR/requests.log" 2>/dev/null || echo "(no log)"
+demo_expect_file "$QM_DIR/requests.log" "the quality-management server's request log"
+cat "$QM_DIR/requests.log"
 echo
 STAFF="$("$BIN/moxfremd" --root "$ROOT" qm export-staff)"
 echo "staff export: $STAFF"

@@ -29,5 +29,6 @@ mox platform call enrollPatient "qlinstitutionuid=$QL_UID" patientid=1002 featur
 mox platform call getPendingMatchingRequestCount "qlinstitutionuid=$QL_UID"
 mox platform stop
 echo "-- what the simulated client received:"
-cat "$QUILON_DIR/commands.log" 2>/dev/null || echo "(no log)"
+demo_expect_file "$QUILON_DIR/commands.log" "the platform client's command log"
+cat "$QUILON_DIR/commands.log"
 echo

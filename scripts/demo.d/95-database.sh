@@ -9,7 +9,13 @@ PG_URL="$(cat "$PG_STATE.url")"
 mox db status
 mox db copy --to "$PG_URL"
 ROOT2="$ROOT/second-workstation"
-mox2() { echo "\$ moxfremd --root SECOND $*"; "$BIN/moxfremd" --root "$ROOT2" "$@"; echo; }
+mox2() {
+  echo "\$ moxfremd --root SECOND $*"
+  local rc=0
+  "$BIN/moxfremd" --root "$ROOT2" "$@" || rc=$?
+  echo
+  [ "$rc" -eq 0 ] || demo_failed "'moxfremd --root SECOND $*' failed with exit code $rc"
+}
 mox2 init --database "$PG_URL"
 mox2 db status
 mox2 patients | sed -n 1,6p

@@ -17,11 +17,25 @@ std::string ShellQuote(const std::string& text) {
 }
 
 std::string ScriptText(const ProgramScript& s) {
-  std::string script = "#!/bin/bash\nexport MOXFREMD_ROOT=" + ShellQuote(RootDir().string()) + "\n";
+  // Absolute: the program runs in folders of its own.
+  std::error_code ec;
+  const fs::path root = fs::absolute(RootDir(), ec);
+  std::string script = "#!/bin/bash\nexport MOXFREMD_ROOT=" + ShellQuote((ec ? RootDir() : root).string()) + "\n";
   for (const auto& [name, value] : s.environment) script += "export " + name + "=" + ShellQuote(value) + "\n";
+  const std::string var = kHostPluginDirVariable;
+  const std::string name = ShellQuote(s.program.filename().string());
+  script += "program=" + ShellQuote(s.program.string()) + "\n";
+  script += "if [ ! -x \"$program\" ] && [ -n \"$" + var + "\" ] && [ -x \"$" + var + "\"/" + name + " ]; then\n"
+            "  program=\"$" + var + "\"/" + name + "\n"
+            "fi\n"
+            "if [ ! -x \"$program\" ]; then\n"
+            "  echo \"$0: the program $program is gone (moxfremd moved or removed?), and the running moxfremd has no \"" + name +
+            "\" in its plug-in folder\" >&2\n"
+            "  exit 127\n"
+            "fi\n";
   script += "exec ";
   if (!s.processName.empty()) script += "-a " + ShellQuote(s.processName) + " ";
-  script += ShellQuote(s.program.string());
+  script += "\"$program\"";
   for (const auto& a : s.arguments) script += " " + ShellQuote(a);
   script += " \"$@\"";
   if (!s.output.empty()) script += " </dev/null >>" + ShellQuote(s.output.string()) + " 2>&1";

@@ -23,10 +23,17 @@ struct ProgramScript {
   std::filesystem::path output = {};   // appends stdout and stderr, stdin from /dev/null (empty: inherited)
 };
 
+// Set by this library's process launcher for every program it starts: the
+// plug-in folder of the running install (InstallDirs.h).
+inline constexpr const char* kHostPluginDirVariable = "MOXFREMD_HOST_PLUGIN_DIR";
+
 // Writes the script at MapPath(windowsExe) (folders made, executable):
-// MOXFREMD_ROOT=<root> NAME=VALUE... exec [-a NAME] <program> ARGS... "$@"
+// MOXFREMD_ROOT=<absolute root> NAME=VALUE... exec [-a NAME] <program> ARGS... "$@"
 // [</dev/null >>OUTPUT 2>&1], everything quoted for the shell. Without a program nothing is written: the
-// Windows program stays registered but cannot be found.
+// Windows program stays registered but cannot be found. When <program> is
+// gone (the install was moved or replaced since the root was made), the
+// script runs the program of the same name in $MOXFREMD_HOST_PLUGIN_DIR; when
+// that is missing too it says so on stderr and exits with 127.
 support::Status InstallProgramScript(const ProgramScript& script);
 
 }  // namespace compat

@@ -63,6 +63,7 @@ void RemoveRootSetupStep(int order) {
 }
 
 support::Status SetUpRoot(const RootSetupOptions& options) {
+  namespace fs = std::filesystem;
   if (!Refused().empty()) {
     const Entry& second = Refused().front();
     const auto first = std::find_if(Steps().begin(), Steps().end(), [&](const Entry& e) { return e.order == second.order; });
@@ -72,9 +73,23 @@ support::Status SetUpRoot(const RootSetupOptions& options) {
   }
   auto steps = Steps();
   std::stable_sort(steps.begin(), steps.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+  // A new root is made whole or not at all: a half-made one would pass for a
+  // workstation root. A root set up again keeps what it had.
+  const fs::path root = RootDir();
+  std::error_code ec;
+  const bool existed = fs::exists(root, ec);
+  const bool fresh = !existed || fs::is_empty(root, ec);
   for (const auto& e : steps) {
     auto st = e.step(options);
-    if (!st) return support::MakeError(st.error().code, e.name + ": " + st.error().message, st.error().osError);
+    if (st) continue;
+    if (fresh) {
+      if (existed) {
+        for (const auto& entry : fs::directory_iterator(root, ec)) fs::remove_all(entry.path(), ec);
+      } else {
+        fs::remove_all(root, ec);
+      }
+    }
+    return support::MakeError(st.error().code, e.name + ": " + st.error().message, st.error().osError);
   }
   return {};
 }

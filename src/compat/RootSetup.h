@@ -27,7 +27,9 @@ bool RegisterRootSetupStep(int order, std::string name, RootSetupStep step);
 void RemoveRootSetupStep(int order);
 
 // Runs every step for the root of the current services bundle; runs none when
-// a registration was refused.
+// a registration was refused. When a step fails on a root that did not exist
+// or was empty, what the steps made there is removed again (a new root is
+// made whole or not at all).
 support::Status SetUpRoot(const RootSetupOptions& options);
 
 struct RootSetupRegistrar {

@@ -5,7 +5,7 @@
 // Settings read here: "Name", "TerminalServer", "OnlineAllowed", "TraceLevel",
 // "TraceMaxSizeKB", "TraceGenerations" (host/Trace.h), "CrypticKey",
 // "DbWriterWaitMs", "DbConnectTimeoutS", "DbStatementTimeoutMs", "DbKeepaliveS"
-// (host/records/KtDatabase.h), "Workstation" (host/records/Workstations.h).
+// (host/records/KtDatabase.h), "Workstation", "WorkstationRoot" (host/records/Workstations.h).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -46,7 +46,9 @@ support::Result<std::shared_ptr<PgSession>> PgSession::Connect(const std::string
   const std::string keepalive = std::to_string(std::max<std::int64_t>(limits.keepalive.count(), 1));
   // The URI comes first: the keys behind it override what it says, so the
   // text encoding the records need and the workstation's limits hold.
-  // The text of the records is CP1252; the server converts it for its own encoding.
+  // The text of the records is CP1252; the server converts it for its own
+  // encoding (UTF8; a WIN1252 database takes it as it is; LATIN1 or LATIN9
+  // cannot hold all of it, and the server refuses the connection).
   const char* keys[] = {"dbname",          "client_encoding", "fallback_application_name", "connect_timeout",
                         "keepalives",      "keepalives_idle", "keepalives_interval",       "keepalives_count",
                         nullptr};
@@ -65,6 +67,13 @@ support::Result<std::shared_ptr<PgSession>> PgSession::Connect(const std::string
     if (Clock::now() - start >= connectTimeout - std::chrono::seconds(1))
       return support::MakeError(Errc::Timeout, "open PostgreSQL database: no connection within the connect time-out of " +
                                                    timeout + " s: " + why);
+    // The server refuses a client encoding it has no conversion for: only
+    // UTF8 and WIN1252 databases hold every character of the records' text.
+    if (why.find("WIN1252") != std::string::npos)
+      return support::MakeError(Errc::Unsupported,
+                                "open PostgreSQL database: " + why +
+                                    " (the practice's text is Windows-1252: the database must be encoded in UTF8 or "
+                                    "WIN1252, e.g. createdb --encoding=UTF8 --template=template0 NAME)");
     return support::MakeError(Errc::Io, "open PostgreSQL database: " + why);
   }
   if (auto st = s->Setup(); !st) return support::MakeError(st.error().code, "open PostgreSQL database: " + st.error().message);

@@ -81,8 +81,9 @@ TEST_F(ArchivCliTest, ASecondProcessIsRefusedByTheLockAndNumbersNeverRepeat) {
     numbers.insert(lines.substr(entry, lines.find(' ', entry) - entry));
   }
   EXPECT_EQ(numbers.size(), count);
-  if (ra.rc != 0 || rb.rc != 0)
+  if (ra.rc != 0 || rb.rc != 0) {
     EXPECT_NE((ra.err + rb.err).find("von einer anderen Mox-Instanz verwendet"), std::string::npos) << ra.err << rb.err;
+  }
 }
 
 TEST_F(ArchivCliTest, AProgramThatDiesOrFailsGivesFalseAndAMessage) {

@@ -31,7 +31,7 @@ class DialogScriptCli : public testkit::DemoRootCli {
 
 TEST_F(DialogScriptCli, ScriptEndsTheWaitDialogOfAHandOff) {
   CliResult r = Cli(Script("# the program never answers\nwait 1500\npress OnExit\n") + "call Pat2VDDSmedia 1001 MOXSIM_ROENTGEN");
-  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.rc, 1) << r.err;  // the function's false
   EXPECT_EQ(r.out, "false\n");
   EXPECT_EQ(r.err, "");  // ended by the user: no message box, no script error
   // The program really got the patient before the user gave up.
@@ -50,7 +50,7 @@ TEST_F(DialogScriptCli, ScriptEndsTheArchiveWaitWithoutPictures) {
 
 TEST_F(DialogScriptCli, AFailingScriptStepIsReportedAndCancelsTheDialog) {
   CliResult r = Cli(Script("wait 100\npress OnNope\n") + "call Pat2VDDSmedia 1001 MOXSIM_ROENTGEN");
-  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "false\n");
   EXPECT_NE(r.err.find("dialog script line 2: dialog diaWarten has no handler 'OnNope'"), std::string::npos) << r.err;
 }

@@ -13,6 +13,13 @@
 
 namespace {
 
+// A value of a type no peer knows.
+compat::Variant UnknownTypeVariant() {
+  compat::Variant v;
+  v.vt = static_cast<compat::VARTYPE>(99);
+  return v;
+}
+
 namespace fs = std::filesystem;
 using namespace compat;
 using namespace std::chrono_literals;
@@ -184,7 +191,7 @@ TEST(AutomationWireTest, RequestsAndAnswersRoundTripAndMalformedBytesAreRefused)
       {"cut off", bytes.substr(0, bytes.size() - 1)},
       {"extra byte", bytes + "x"},
       {"unknown op", std::string(1, '\x09') + bytes.substr(1)},
-      {"unknown type", EncodeRequest(Request{Op::Invoke, 1, 1, 1, {}, {Variant{static_cast<VARTYPE>(99)}}})},
+      {"unknown type", EncodeRequest(Request{Op::Invoke, 1, 1, 1, {}, {UnknownTypeVariant()}})},
       {"text one byte longer than the frame", withTextLength(rest + 1)},
       {"text length far beyond the frame", withTextLength(0xffffffffu)},
   };

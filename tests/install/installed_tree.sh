@@ -36,6 +36,11 @@ case "$MODE" in
     done
     dpkg -x "$DEB" "$WORK/unpacked"
     PREFIX="$WORK/unpacked/usr"
+    [ -s "$PREFIX/share/doc/moxfremd/copyright" ] || fail "no /usr/share/doc/moxfremd/copyright"
+    LIB="$(find "$PREFIX/lib" -name 'libmoxfremd.so.*' -type f | head -1)"
+    [ -n "$LIB" ] || fail "no libmoxfremd.so in the package"
+    if readelf -S "$LIB" | grep -q '\.debug_info'; then fail "the packaged library keeps its debug symbols"; fi
+    ls "$WORK"/pkg/moxfremd-dbgsym_*.ddeb >/dev/null 2>&1 || fail "no moxfremd-dbgsym package beside the package"
     ;;
   *) fail "unknown mode $MODE" ;;
 esac

@@ -166,6 +166,44 @@ TEST_F(PgWorkstations, ThePracticeMovesFromSqliteAndBothRootsExportTheSame) {
   EXPECT_TRUE(*back == big);
 }
 
+// db copy --switch moves the root onto the copy; a root folder copied whole
+// then works on the shared database under a number of its own.
+TEST_F(PgWorkstations, ASwitchedRootAndACopyOfItsFolderAreTwoWorkstations) {
+  ASSERT_EQ(testkit::RunCli(Root(), "init --demo").rc, 0);
+  auto copy = testkit::RunCli(Root(), "db copy --to '" + m_url + "' --switch");
+  ASSERT_EQ(copy.rc, 0) << copy.err;
+  EXPECT_NE(copy.out.find("\nswitched=postgresql://"), std::string::npos) << copy.out;
+  EXPECT_EQ(store::PracticeDatabaseLocation(), m_url);
+
+  testkit::TempDir parent;
+  const fs::path copied = parent.path() / "copied-root";
+  fs::copy(Root(), copied, fs::copy_options::recursive);
+  ASSERT_EQ(testkit::RunCli(copied, "patients").rc, 0);
+  for (const auto& [root, number] : {std::pair{Root(), 1}, std::pair{copied, 2}}) {
+    ASSERT_EQ(testkit::RunCli(root, "patients").rc, 0);
+    auto status = testkit::RunCli(root, "db status");
+    EXPECT_NE(status.out.find("backend=postgresql\n"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("workstation=" + std::to_string(number) + "\n"), std::string::npos) << root << status.out;
+  }
+}
+
+// The records' text is CP1252: a LATIN1 database cannot hold all of it.
+TEST_F(PgWorkstations, ALatin1DatabaseIsRefusedWithTheEncodingsThatWork) {
+  const std::string admin = testkit::PostgresAdminUri();
+  const std::string name = "latin1_" + std::to_string(getpid());
+  auto conn = store::OpenPostgres(admin, store::OpenMode::ReadWrite);
+  ASSERT_TRUE(conn.ok()) << conn.error().message;
+  ASSERT_TRUE((*conn)->ExecScript("CREATE DATABASE " + name +
+                                  " ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0").ok());
+  std::string url = admin;
+  url.replace(url.find("///postgres"), 11, "///" + name);
+  auto init = testkit::RunCli(Root(), "init --database '" + url + "'");
+  EXPECT_EQ(init.rc, 1);
+  EXPECT_NE(init.err.find("must be encoded in UTF8 or WIN1252"), std::string::npos) << init.err;
+  EXPECT_FALSE(fs::exists(store::PracticeUrlPath()));
+  EXPECT_TRUE((*conn)->ExecScript("DROP DATABASE " + name).ok());
+}
+
 TEST_F(PgWorkstations, ARootKeepsNoPassword) {
   for (const char* url : {"postgresql://mox:geheim@/praxis?host=/tmp", "postgresql:///praxis?host=/tmp&password=geheim"}) {
     auto init = testkit::RunCli(Root(), std::string("init --database '") + url + "'");

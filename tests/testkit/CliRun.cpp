@@ -8,12 +8,11 @@
 
 namespace testkit {
 
-CliResult RunCli(const std::filesystem::path& root, const std::string& args, std::chrono::seconds deadline) {
+namespace {
+
+CliResult RunShell(const std::string& cmd, const std::filesystem::path& errFile) {
   // coreutils' timeout exits with 124 when it had to stop the program.
   constexpr int kTimedOut = 124;
-  const std::filesystem::path errFile = root / "cli-stderr.txt";
-  const std::string cmd = "timeout -k 5 " + std::to_string(deadline.count()) + " " + CliPath().string() +
-                          " --root '" + root.string() + "' " + args + " 2>'" + errFile.string() + "'";
   CliResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -24,6 +23,27 @@ CliResult RunCli(const std::filesystem::path& root, const std::string& args, std
   r.timedOut = r.rc == kTimedOut || r.rc == 128 + 9;  // 137: killed after the grace time
   r.err = ReadFileBytes(errFile);
   return r;
+}
+
+std::string Timeout(std::chrono::seconds deadline) {
+  return "timeout -k 5 " + std::to_string(deadline.count()) + " ";
+}
+
+}  // namespace
+
+CliResult RunCli(const std::filesystem::path& root, const std::string& args, std::chrono::seconds deadline) {
+  const std::filesystem::path errFile = root / "cli-stderr.txt";
+  return RunShell(Timeout(deadline) + CliPath().string() + " --root '" + root.string() + "' " + args + " 2>'" +
+                      errFile.string() + "'",
+                  errFile);
+}
+
+CliResult RunCliIn(const std::filesystem::path& workDir, const std::string& args, std::chrono::seconds deadline) {
+  TempDir errDir;
+  const std::filesystem::path errFile = errDir.path() / "stderr.txt";
+  return RunShell("cd '" + workDir.string() + "' && " + Timeout(deadline) + CliPath().string() + " " + args + " 2>'" +
+                      errFile.string() + "'",
+                  errFile);
 }
 
 }  // namespace testkit

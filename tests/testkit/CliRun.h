@@ -19,4 +19,10 @@ struct CliResult {
 CliResult RunCli(const std::filesystem::path& root, const std::string& args,
                  std::chrono::seconds deadline = std::chrono::seconds(120));
 
+// `moxfremd ARGS` (no --root added) run from the folder `workDir`, for
+// relative roots and roots that must stay untouched; its stderr is kept in a
+// temporary file outside them.
+CliResult RunCliIn(const std::filesystem::path& workDir, const std::string& args,
+                   std::chrono::seconds deadline = std::chrono::seconds(120));
+
 }  // namespace testkit

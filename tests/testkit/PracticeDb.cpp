@@ -52,7 +52,9 @@ std::string FreshDatabaseLocation() {
   std::string schema = "t" + std::to_string(++counter);
   auto conn = store::OpenPostgres(base, store::OpenMode::ReadWrite);
   EXPECT_TRUE(conn.ok()) << conn.error().message;
-  if (conn) EXPECT_TRUE((*conn)->ExecScript("CREATE SCHEMA " + schema).ok());
+  if (conn) {
+    EXPECT_TRUE((*conn)->ExecScript("CREATE SCHEMA " + schema).ok());
+  }
   return base + "&options=-csearch_path%3D" + schema;
 }
 

@@ -16,7 +16,9 @@
 #include <thread>
 
 #include "compat/CommandLine.h"
+#include "compat/InstallDirs.h"
 #include "compat/PathMap.h"
+#include "compat/ProgramScript.h"
 #include "support/CodePage.h"
 #include "support/Number.h"
 
@@ -80,6 +82,19 @@ bool IsWindowsPath(const std::string& p) {
   return IsDrivePath(p) || (p.size() > 1 && p[0] == '\\' && p[1] == '\\') || p.find('\\') != std::string::npos;
 }
 
+// This process's environment, plus where this library's plug-ins are now:
+// the program files of a root find their simulator there when the install
+// has moved since the root was made (see ProgramScript.h).
+std::vector<std::string> ChildEnvironment() {
+  const std::string prefix = std::string(kHostPluginDirVariable) + "=";
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*e);
+  const std::filesystem::path plugins = PluginDir();
+  if (!plugins.empty()) env.push_back(prefix + plugins.string());
+  return env;
+}
+
 class PosixLauncher : public IProcessLauncher {
  public:
   support::Result<std::shared_ptr<IProcess>> Start(const ProcessStart& start) override {
@@ -105,9 +120,13 @@ class PosixLauncher : public IProcessLauncher {
       dir = MapPath(start.currentDirectory).string();
       posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     }
+    std::vector<std::string> envText = ChildEnvironment();
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    int rc = search ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
-                    : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    int rc = search ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data())
+                    : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
       return support::MakeError(rc == ENOENT ? support::Errc::NotFound : support::Errc::Io,

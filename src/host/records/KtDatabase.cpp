@@ -36,11 +36,23 @@ namespace {
 
 // The root's practice database: made (SQLite) or laid out on the one given
 // and migrated. A new location is kept only once its database opened, so a
-// root never names a database it could not reach.
+// root never names a database it could not reach. A root that already has a
+// practice database keeps it: set up again on another one it would show a
+// new, empty practice instead of its own (and a PostgreSQL workstation would
+// leave the shared practice without a word).
 support::Status SetUpDatabase(const compat::RootSetupOptions& options) {
   const std::string location = options.database.empty() ? store::PracticeDatabaseLocation() : options.database;
   if (!options.database.empty()) {
     if (auto st = store::CheckDatabaseLocation(location); !st) return st;
+    const std::string current = store::PracticeDatabaseLocation();
+    if (location != current && store::PracticeDatabasePresent())
+      return support::MakeError(
+          support::Errc::InvalidArgument,
+          "the root already uses the practice database " +
+              (current == store::kSqliteLocation ? store::PracticeDatabasePath().string()
+                                                 : store::DisplayedDatabaseLocation(current)) +
+              "; init does not move a root to another database (make a new root for it, or move this one "
+              "with `moxfremd db copy --to URL --switch`)");
   }
   auto conn = store::OpenDatabase(location, store::OpenMode::ReadWrite, host::PracticeDatabaseLimits());
   if (!conn) return conn.error();
@@ -132,6 +144,7 @@ support::Status OpenPracticeDatabase(const PracticeDatabaseOptions& options) {
 
 support::Status EnsurePracticeDatabase() {
   if (dbDatabase.IsOpen() && dbDatabaseRO.IsOpen()) return {};
+  if (auto st = ConfirmWorkstationOfThisRoot(); !st) return st;
   PracticeDatabaseOptions options;
   options.workstation = WorkstationNumber();
   return OpenPracticeDatabase(options);
