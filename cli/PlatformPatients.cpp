@@ -4,6 +4,7 @@
 
 #include "Command.h"
 #include "PlatformCommand.h"
+#include "moxfremd/MoxQuilon.h"
 #include "PlatformPatients.h"
 #include "host/quilon/PatientMasterData.h"
 #include "host/records/KtDatabase.h"

@@ -7,6 +7,7 @@
 
 #include "Command.h"
 #include "PlatformCommand.h"
+#include "moxfremd/MoxQuilon.h"
 #include "PlatformPatients.h"
 #include "host/KtDate.h"
 #include "host/records/KtDatabase.h"

@@ -56,12 +56,12 @@ class VantrixRegisterDialogTest : public quilontest::QuilonSimTest {
 
 TEST_F(VantrixRegisterDialogTest, AnUnreachableUpdateServiceEndsWithThree) {
   Faults(R"({"Vantrix.getPluginState": {"pairs": [["state", "ERROR"], ["errorMessage", "Modul defekt"]]}})");
-  EXPECT_EQ(Run({}), 3);
+  EXPECT_EQ(Run(host::CScriptedDialogDriver(std::vector<host::DialogAction>{})), 3);
   EXPECT_EQ(m_host.Lines(), (std::vector<std::string>{kWait, "HaltE|Fehler|Modul defekt"}));
 
   m_sim.reset();  // no connect manager at all
   m_host.Boxes().Clear();
-  EXPECT_EQ(Run({}), 3);
+  EXPECT_EQ(Run(host::CScriptedDialogDriver(std::vector<host::DialogAction>{})), 3);
   EXPECT_EQ(m_host.Lines(), (std::vector<std::string>{kWait, "HaltE|Fehler|" + MoxDPError(kMoxDPNotRunning)}));
   EXPECT_EQ(StoredNumber(), "12345678");
 }
