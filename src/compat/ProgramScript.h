@@ -29,4 +29,8 @@ struct ProgramScript {
 // Windows program stays registered but cannot be found.
 support::Status InstallProgramScript(const ProgramScript& script);
 
+// The native program a script written by InstallProgramScript runs; empty
+// when `file` is no such script (a real program, or missing).
+std::filesystem::path ProgramScriptTarget(const std::filesystem::path& file);
+
 }  // namespace compat
