@@ -41,7 +41,7 @@ TEST_F(DoctorCli, AFreshDemoRootIsAllOkInLinesAndJson) {
   for (const auto& line : lines) EXPECT_EQ(line.rfind("OK ", 0), 0u) << line;
   for (const char* check : {"registry hives", "workstation folders", "trace settings", "trace rotation", "database schema",
                             "database integrity", "database settings", "vddsmedia programs", "platform client",
-                            "labinvoice schemas", "taxexport definition", "ebz certificates", "ebz keys"})
+                            "labinvoice schemas", "taxexport definition", "ebz certificates", "ebz keys", "programs table"})
     EXPECT_FALSE(LinesOf(text, check).empty()) << check;
   // The demo's imaging programs are our simulators, and are said to be.
   for (const auto& line : LinesOf(text, "vddsmedia programs")) EXPECT_NE(line.find("simulator"), std::string::npos) << line;
@@ -66,13 +66,14 @@ TEST_F(DoctorCli, EachCheckFindsItsFault) {
   const fs::path root = Root();
   const fs::path vdds = Native("C:\\Programme\\VddsSim\\vddsmedia.exe");
   const fs::path quilon = Native("C:\\Programme\\Quilon\\Quilon.exe");
+  const fs::path telemed = Native("C:\\Programme\\telemed\\telemed.exe");
   const fs::path key = root / "plugins" / "moxegk-karten" / "SMCB.key";
   fs::path schema;
   for (const auto& e : fs::directory_iterator(Native("C:\\Mox\\DataRO\\Laborabrechnung")))
     if (e.path().extension() == ".xsd") schema = e.path();
   const fs::path dtd = Native("C:\\Mox\\DataRO\\GDPdU\\gdpdu-01-08-2002.dtd");
   const fs::path db = root / "practice.sqlite";
-  ASSERT_TRUE(fs::exists(vdds) && fs::exists(quilon) && fs::exists(key) && fs::exists(dtd) && fs::exists(db));
+  ASSERT_TRUE(fs::exists(vdds) && fs::exists(quilon) && fs::exists(telemed) && fs::exists(key) && fs::exists(dtd) && fs::exists(db));
   ASSERT_FALSE(schema.empty());
 
   std::string saved;
@@ -93,8 +94,8 @@ TEST_F(DoctorCli, EachCheckFindsItsFault) {
       {"registry hives", "FAIL", "system.reg",
        [&] { keep(root / "system.reg"), testkit::WriteFileBytes(root / "system.reg", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A\n"); },
        [&] { testkit::WriteFileBytes(root / "system.reg", saved); }},
-      {"workstation folders", "FAIL", "PPTDemos", [&] { fs::remove_all(Native("C:\\Mox\\PPTDemos")); },
-       [&] { fs::create_directories(Native("C:\\Mox\\PPTDemos")); }},
+      {"workstation folders", "FAIL", "Doku", [&] { fs::remove_all(Native("C:\\Mox\\Doku")); },
+       [&] { fs::create_directories(Native("C:\\Mox\\Doku")); }},
       {"trace settings", "WARN", "TraceGenerations=many", [&] { SetIni("TraceGenerations", "many"); },
        [&] { SetIni("TraceGenerations", "5"); }},
       {"trace rotation", "WARN", "without limit", [&] { SetIni("TraceMaxSizeKB", "0"); },
@@ -137,6 +138,7 @@ TEST_F(DoctorCli, EachCheckFindsItsFault) {
          testkit::WriteFileBytes(vdds, "#!/bin/bash\nexport MOXFREMD_ROOT='/x'\nexec '/nonexistent/mox-vddsmedia' \"$@\"\n");
        },
        [&] { put(vdds); }},
+      {"programs table", "FAIL", "telemed.exe", [&] { keep(telemed), fs::remove(telemed); }, [&] { put(telemed); }},
       {"platform client", "FAIL", "not a runnable",
        [&] { keep(quilon), fs::permissions(quilon, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace); },
        [&] { put(quilon); }},
