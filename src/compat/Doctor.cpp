@@ -119,7 +119,7 @@ DoctorFinding CheckOwnerOnly(const std::string& what, const fs::path& native) {
     return DoctorFail(what + " belongs to another user (" + native.string() + ")",
                       "give it to the user the suite runs as (chown)");
   if ((o.mode & 077) != 0) {
-    char mode[8];
+    char mode[16];
     std::snprintf(mode, sizeof mode, "%04o", o.mode);
     return DoctorFail(what + " can be read or changed by other users (mode " + mode + ", " + native.string() + ")",
                       "chmod 600 " + native.string());
