@@ -41,7 +41,7 @@ TEST_F(DoctorCli, AFreshDemoRootIsAllOkInLinesAndJson) {
   for (const auto& line : lines) EXPECT_EQ(line.rfind("OK ", 0), 0u) << line;
   for (const char* check : {"registry hives", "workstation folders", "trace settings", "trace rotation", "database schema",
                             "database integrity", "database settings", "vddsmedia programs", "platform client",
-                            "labinvoice schemas", "taxexport definition", "ebz certificates", "ebz keys", "programs table"})
+                            "labinvoice schemas", "taxexport definition", "ebz certificates", "ebz keys", "programs table", "ident url"})
     EXPECT_FALSE(LinesOf(text, check).empty()) << check;
   // The demo's imaging programs are our simulators, and are said to be.
   for (const auto& line : LinesOf(text, "vddsmedia programs")) EXPECT_NE(line.find("simulator"), std::string::npos) << line;
@@ -139,6 +139,9 @@ TEST_F(DoctorCli, EachCheckFindsItsFault) {
        },
        [&] { put(vdds); }},
       {"programs table", "FAIL", "telemed.exe", [&] { keep(telemed), fs::remove(telemed); }, [&] { put(telemed); }},
+      {"ident url", "FAIL", "no http",
+       [&] { ASSERT_EQ(Cli("reg add 'HKLM\\Software\\Kelto\\Mox\\VDDSiDENT' /v Url /d 'ftp://x/' /f").rc, 0); },
+       [&] { ASSERT_EQ(Cli("reg delete 'HKLM\\Software\\Kelto\\Mox\\VDDSiDENT' /v Url /f").rc, 0); }},
       {"platform client", "FAIL", "not a runnable",
        [&] { keep(quilon), fs::permissions(quilon, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace); },
        [&] { put(quilon); }},
