@@ -122,7 +122,7 @@ DoctorFinding CheckOwnerOnly(const std::string& what, const fs::path& native) {
     char mode[16];
     std::snprintf(mode, sizeof mode, "%04o", o.mode);
     return DoctorFail(what + " can be read or changed by other users (mode " + mode + ", " + native.string() + ")",
-                      "chmod 600 " + native.string());
+                      (fs::is_directory(native) ? "chmod 700 " : "chmod 600 ") + native.string());
   }
   return DoctorOk(what + " is the user's own (" + native.string() + ")");
 }

@@ -59,7 +59,7 @@ const char* DoctorLevelName(DoctorLevel level);  // "OK", "WARN", "FAIL"
 DoctorFinding CheckNamedProgram(const std::string& what, const std::string& windowsPath);
 // A file or folder that must exist: FAIL naming it and `fix` when missing.
 DoctorFinding CheckPresent(const std::string& what, const std::filesystem::path& native, const std::string& fix);
-// A file holding a key or token: FAIL when it is missing, owned by another
+// A file (or folder) holding keys or tokens: FAIL when it is missing, owned by another
 // user, or readable or writable by group or others.
 DoctorFinding CheckOwnerOnly(const std::string& what, const std::filesystem::path& native);
 

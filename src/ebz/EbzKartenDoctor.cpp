@@ -64,12 +64,13 @@ std::vector<DoctorFinding> CheckCertificates() {
 }
 
 std::vector<DoctorFinding> CheckKeys() {
-  std::vector<DoctorFinding> out;
+  std::vector<DoctorFinding> out{compat::CheckOwnerOnly("the card folder", CardFolder())};
+  if (out.front().level != compat::DoctorLevel::Ok) return out;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(CardFolder(), ec))
     if (entry.path().extension() == ".key")
       out.push_back(compat::CheckOwnerOnly("the private key " + entry.path().filename().string(), entry.path()));
-  if (out.empty())
+  if (out.size() == 1)
     out.push_back(compat::DoctorFail("no card keys in " + CardFolder().string(), "run 'moxfremd init' on this root"));
   return out;
 }

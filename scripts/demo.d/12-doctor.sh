@@ -1,5 +1,5 @@
-# What support sees first: every integration of the root checked, one line
-# each. After the tour nothing may FAIL; a card key others can read must.
+# What support sees first: every integration of the fresh root checked, one
+# line each. Nothing may FAIL there; a card key others can read must.
 echo "== doctor: the root's integrations checked"
 echo "\$ moxfremd doctor"
 rc=0; "$BIN/moxfremd" --root "$ROOT" doctor || rc=$?
@@ -10,7 +10,7 @@ chmod 644 "$key"
 echo "\$ chmod 644 plugins/moxegk-karten/SMCB.key; moxfremd doctor --json (the key's finding)"
 rc=0; "$BIN/moxfremd" --root "$ROOT" doctor --json > "$ROOT/doctor.json" || rc=$?
 chmod 600 "$key"
-grep -B1 -A4 '"SMCB.key\|SMCB.key' "$ROOT/doctor.json" | sed -n 1,8p
+grep -B3 -A1 '"found": "the private key SMCB.key' "$ROOT/doctor.json"
 echo
 [ "$rc" -eq 2 ] && grep -q '"status": "FAIL"' "$ROOT/doctor.json" ||
   { echo "demo: doctor did not FAIL on a card key others can read (exit $rc)" >&2; exit 1; }
