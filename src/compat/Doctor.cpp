@@ -8,6 +8,7 @@
 #include "compat/PathMap.h"
 #include "compat/ProgramScript.h"
 #include "compat/posix/FileOwner.h"
+#include "support/CodePage.h"
 
 namespace compat {
 namespace {
@@ -33,6 +34,8 @@ bool Runnable(const fs::path& file) {
 }
 
 }  // namespace
+
+std::string DoctorText(const std::string& utf8) { return support::Utf8ToAnsi(utf8); }
 
 DoctorFinding DoctorOk(std::string found) { return {DoctorLevel::Ok, std::move(found), {}}; }
 DoctorFinding DoctorWarn(std::string found, std::string fix) { return {DoctorLevel::Warn, std::move(found), std::move(fix)}; }
@@ -93,38 +96,38 @@ DoctorFinding CheckNamedProgram(const std::string& what, const std::string& wind
   const fs::path file = MapPath(windowsPath);
   std::error_code ec;
   if (!fs::exists(file, ec))
-    return DoctorFail(what + " names " + windowsPath + ", which does not exist (" + file.string() + ")",
+    return DoctorFail(what + " names " + windowsPath + ", which does not exist (" + DoctorText(file.string()) + ")",
                       "install the program or correct " + what);
   if (!Runnable(file))
     return DoctorFail(what + " names " + windowsPath + ", which is not a runnable program",
-                      "make " + file.string() + " executable or correct " + what);
+                      "make " + DoctorText(file.string()) + " executable or correct " + what);
   const fs::path target = ProgramScriptTarget(file);
   if (target.empty()) return DoctorOk(what + ": " + windowsPath + " (a real program)");
   if (!Runnable(target))
-    return DoctorFail(what + ": " + windowsPath + " runs the simulator " + target.string() + ", which is missing or not runnable",
+    return DoctorFail(what + ": " + windowsPath + " runs the simulator " + DoctorText(target.string()) + ", which is missing or not runnable",
                       "build the simulators or run 'moxfremd init --demo' again");
-  return DoctorOk(what + ": " + windowsPath + " (the simulator " + target.filename().string() + ")");
+  return DoctorOk(what + ": " + windowsPath + " (the simulator " + DoctorText(target.filename().string()) + ")");
 }
 
 DoctorFinding CheckPresent(const std::string& what, const fs::path& native, const std::string& fix) {
   std::error_code ec;
-  if (!fs::exists(native, ec)) return DoctorFail(what + " is missing (" + native.string() + ")", fix);
-  return DoctorOk(what + " present (" + native.string() + ")");
+  if (!fs::exists(native, ec)) return DoctorFail(what + " is missing (" + DoctorText(native.string()) + ")", fix);
+  return DoctorOk(what + " present (" + DoctorText(native.string()) + ")");
 }
 
 DoctorFinding CheckOwnerOnly(const std::string& what, const fs::path& native) {
   const posix::FileOwnership o = posix::OwnershipOf(native);
-  if (!o.exists) return DoctorFail(what + " is missing (" + native.string() + ")", "run 'moxfremd init' to make it again");
+  if (!o.exists) return DoctorFail(what + " is missing (" + DoctorText(native.string()) + ")", "run 'moxfremd init' to make it again");
   if (!o.ownedByThisUser)
-    return DoctorFail(what + " belongs to another user (" + native.string() + ")",
+    return DoctorFail(what + " belongs to another user (" + DoctorText(native.string()) + ")",
                       "give it to the user the suite runs as (chown)");
   if ((o.mode & 077) != 0) {
     char mode[16];
     std::snprintf(mode, sizeof mode, "%04o", o.mode);
-    return DoctorFail(what + " can be read or changed by other users (mode " + mode + ", " + native.string() + ")",
-                      (fs::is_directory(native) ? "chmod 700 " : "chmod 600 ") + native.string());
+    return DoctorFail(what + " can be read or changed by other users (mode " + mode + ", " + DoctorText(native.string()) + ")",
+                      (fs::is_directory(native) ? "chmod 700 " : "chmod 600 ") + DoctorText(native.string()));
   }
-  return DoctorOk(what + " is the user's own (" + native.string() + ")");
+  return DoctorOk(what + " is the user's own (" + DoctorText(native.string()) + ")");
 }
 
 }  // namespace compat

@@ -21,6 +21,8 @@ struct DoctorFinding {
 };
 
 DoctorFinding DoctorOk(std::string found);
+// Native paths and error messages are UTF-8; findings are CP1252.
+std::string DoctorText(const std::string& utf8);
 DoctorFinding DoctorWarn(std::string found, std::string fix);
 DoctorFinding DoctorFail(std::string found, std::string fix);
 

@@ -11,7 +11,7 @@ std::vector<DoctorFinding> CheckHives() {
   std::vector<DoctorFinding> out;
   for (auto [hive, file] : {std::pair{HKEY_LOCAL_MACHINE, "system.reg"}, std::pair{HKEY_CURRENT_USER, "user.reg"}}) {
     if (auto st = RegHiveStatus(hive); !st)
-      out.push_back(DoctorFail(std::string(file) + ": " + st.error().message,
+      out.push_back(DoctorFail(std::string(file) + ": " + DoctorText(st.error().message),
                                std::string("repair ") + file + " in the root (it is REGEDIT4 text) or restore it from a backup"));
     else
       out.push_back(DoctorOk(std::string(file) + " reads"));

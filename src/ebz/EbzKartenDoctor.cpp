@@ -35,18 +35,18 @@ Cert ReadCert(const fs::path& file) {
 
 DoctorFinding CheckCertificate(const std::string& what, const fs::path& file, const ASN1_TIME* now) {
   std::error_code ec;
-  if (!fs::exists(file, ec)) return compat::DoctorFail(what + " is missing (" + file.string() + ")", "run 'moxfremd init' on this root");
+  if (!fs::exists(file, ec)) return compat::DoctorFail(what + " is missing (" + compat::DoctorText(file.string()) + ")", "run 'moxfremd init' on this root");
   Cert cert = ReadCert(file);
-  if (!cert) return compat::DoctorFail(what + " is no certificate (" + file.string() + ")", kRenewFix);
+  if (!cert) return compat::DoctorFail(what + " is no certificate (" + compat::DoctorText(file.string()) + ")", kRenewFix);
   int days = 0, seconds = 0;
   if (ASN1_TIME_compare(X509_get0_notBefore(cert.get()), now) > 0)
-    return compat::DoctorFail(what + " is not valid yet (" + file.string() + ")", "check the workstation's clock");
+    return compat::DoctorFail(what + " is not valid yet (" + compat::DoctorText(file.string()) + ")", "check the workstation's clock");
   if (ASN1_TIME_diff(&days, &seconds, now, X509_get0_notAfter(cert.get())) != 1)
-    return compat::DoctorFail(what + " has an unreadable end date (" + file.string() + ")", kRenewFix);
+    return compat::DoctorFail(what + " has an unreadable end date (" + compat::DoctorText(file.string()) + ")", kRenewFix);
   if (days < 0 || (days == 0 && seconds <= 0))
-    return compat::DoctorFail(what + " has expired (" + file.string() + ")", kRenewFix);
+    return compat::DoctorFail(what + " has expired (" + compat::DoctorText(file.string()) + ")", kRenewFix);
   if (days < kWarnDays)
-    return compat::DoctorWarn(what + " expires in " + std::to_string(days) + " day(s) (" + file.string() + ")", kRenewFix);
+    return compat::DoctorWarn(what + " expires in " + std::to_string(days) + " day(s) (" + compat::DoctorText(file.string()) + ")", kRenewFix);
   return compat::DoctorOk(what + " valid for " + std::to_string(days) + " more days");
 }
 
@@ -59,7 +59,7 @@ std::vector<DoctorFinding> CheckCertificates() {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(CardFolder(), ec))
     if (entry.path().extension() == ".pem" && entry.path().stem() != "test-ca")
-      out.push_back(CheckCertificate("the card " + entry.path().stem().string(), entry.path(), now.get()));
+      out.push_back(CheckCertificate("the card " + compat::DoctorText(entry.path().stem().string()), entry.path(), now.get()));
   return out;
 }
 
@@ -69,9 +69,9 @@ std::vector<DoctorFinding> CheckKeys() {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(CardFolder(), ec))
     if (entry.path().extension() == ".key")
-      out.push_back(compat::CheckOwnerOnly("the private key " + entry.path().filename().string(), entry.path()));
+      out.push_back(compat::CheckOwnerOnly("the private key " + compat::DoctorText(entry.path().filename().string()), entry.path()));
   if (out.size() == 1)
-    out.push_back(compat::DoctorFail("no card keys in " + CardFolder().string(), "run 'moxfremd init' on this root"));
+    out.push_back(compat::DoctorFail("no card keys in " + compat::DoctorText(CardFolder().string()), "run 'moxfremd init' on this root"));
   return out;
 }
 

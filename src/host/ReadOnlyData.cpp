@@ -20,7 +20,7 @@ compat::DoctorFinding CheckReadOnlyFile(const std::filesystem::path& shipped, co
   const std::string name = GetMoxDataROPath() + relative;
   const std::string fix = "run 'moxfremd init' on this root to install it again";
   auto want = compat::posix::ReadWholeFile(shipped);
-  if (!want) return compat::DoctorFail("the shipped copy of " + name + " is missing (" + shipped.string() + ")",
+  if (!want) return compat::DoctorFail("the shipped copy of " + name + " is missing (" + compat::DoctorText(shipped.string()) + ")",
                                        "reinstall moxfremd");
   auto have = compat::posix::ReadWholeFile(compat::MapPath(name));
   if (!have) return compat::DoctorFail(name + " is missing", fix);

@@ -39,7 +39,7 @@ std::vector<compat::DoctorFinding> CheckRotation() {
   if (size > 2 * rotation.maxBytes)
     return {compat::DoctorWarn("the trace file is " + sizeText + ", past twice its limit of " +
                                    std::to_string(rotation.maxBytes / 1024) + " KB: it is not rotated",
-                               "let the suite's user rename files in " + file.parent_path().string())};
+                               "let the suite's user rename files in " + compat::DoctorText(file.parent_path().string()))};
   return {compat::DoctorOk("trace file " + sizeText + " of " + std::to_string(rotation.maxBytes / 1024) + " KB, " +
                            std::to_string(rotation.generations) + " older files kept")};
 }

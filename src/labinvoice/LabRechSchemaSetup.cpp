@@ -42,7 +42,7 @@ std::vector<compat::DoctorFinding> CheckPublishedSchemas() {
     if (entry.is_regular_file() && entry.path().extension() == ".xsd")
       out.push_back(host::CheckReadOnlyFile(entry.path(), kSchemaOrdner + entry.path().filename().string()));
   if (out.empty())
-    out.push_back(compat::DoctorFail("no published lab invoice schemas shipped in " + source.string(), "reinstall moxfremd"));
+    out.push_back(compat::DoctorFail("no published lab invoice schemas shipped in " + compat::DoctorText(source.string()), "reinstall moxfremd"));
   return out;
 }
 

@@ -22,7 +22,7 @@ constexpr const char* kInitFix = "run 'moxfremd init' (or 'moxfremd init --datab
 
 std::string Where() {
   const std::string location = store::PracticeDatabaseLocation();
-  return location == store::kSqliteLocation ? store::PracticeDatabasePath().string()
+  return location == store::kSqliteLocation ? compat::DoctorText(store::PracticeDatabasePath().string())
                                             : store::DisplayedDatabaseLocation(location);
 }
 
@@ -34,7 +34,7 @@ support::Result<std::unique_ptr<store::Connection>> Open(DoctorFinding& why) {
   }
   auto conn = store::OpenPracticeStore(store::OpenMode::ReadOnly, PracticeDatabaseLimits());
   if (!conn)
-    why = DoctorFail("cannot open the practice database " + Where() + ": " + conn.error().message,
+    why = DoctorFail("cannot open the practice database " + Where() + ": " + compat::DoctorText(conn.error().message),
                      "check that the database server runs and that practice.url names it");
   return conn;
 }
@@ -44,7 +44,7 @@ std::vector<DoctorFinding> CheckSchema() {
   auto conn = Open(why);
   if (!conn) return {why};
   auto version = store::SchemaVersion(**conn);
-  if (!version) return {DoctorFail("cannot read the schema version of " + Where() + ": " + version.error().message, kInitFix)};
+  if (!version) return {DoctorFail("cannot read the schema version of " + Where() + ": " + compat::DoctorText(version.error().message), kInitFix)};
   const int newest = store::RegisteredMigrations().back().number;
   const std::string text = "schema " + std::to_string(*version) + " of " + std::to_string(newest);
   if (*version < newest) return {DoctorWarn(Where() + " has " + text, "run 'moxfremd db migrate'")};
@@ -59,11 +59,11 @@ std::vector<DoctorFinding> CheckIntegrity() {
   if (!conn) return {why};
   if ((*conn)->Dialect() == store::Dialect::Postgres) {
     auto rows = store::Query(**conn, "SELECT 1");
-    if (!rows) return {DoctorFail(Where() + " does not answer: " + rows.error().message, "check the database server")};
+    if (!rows) return {DoctorFail(Where() + " does not answer: " + compat::DoctorText(rows.error().message), "check the database server")};
     return {DoctorOk(Where() + " answers (PostgreSQL checks its pages itself)")};
   }
   auto rows = store::Query(**conn, "PRAGMA quick_check");
-  if (!rows) return {DoctorFail("the integrity check of " + Where() + " could not run: " + rows.error().message,
+  if (!rows) return {DoctorFail("the integrity check of " + Where() + " could not run: " + compat::DoctorText(rows.error().message),
                                 "restore the practice database from a backup")};
   if (rows->size() == 1 && !rows->front().empty() && store::ValueText(rows->front().front()) == "ok")
     return {DoctorOk(Where() + ": integrity check clean")};

@@ -17,7 +17,7 @@ std::vector<compat::DoctorFinding> CheckUrl() {
   auto expanded = host::ExpandServiceUrl(url);
   if (!expanded && expanded.error().code == support::Errc::NotFound)
     return {compat::DoctorOk(url + ": a simulated service on this machine (its port file is written when it runs)")};
-  if (!expanded) return {compat::DoctorFail("Url " + url + ": " + expanded.error().message, fix)};
+  if (!expanded) return {compat::DoctorFail("Url " + url + ": " + compat::DoctorText(expanded.error().message), fix)};
   std::string lower = *expanded;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   const bool web = (lower.rfind("http://", 0) == 0 && lower.size() > 7) || (lower.rfind("https://", 0) == 0 && lower.size() > 8);
