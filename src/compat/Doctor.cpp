@@ -5,6 +5,7 @@
 #include <exception>
 #include <system_error>
 
+#include "compat/Library.h"
 #include "compat/PathMap.h"
 #include "compat/ProgramScript.h"
 #include "compat/posix/FileOwner.h"
@@ -107,6 +108,23 @@ DoctorFinding CheckNamedProgram(const std::string& what, const std::string& wind
     return DoctorFail(what + ": " + windowsPath + " runs the simulator " + DoctorText(target.string()) + ", which is missing or not runnable",
                       "build the simulators or run 'moxfremd init --demo' again");
   return DoctorOk(what + ": " + windowsPath + " (the simulator " + DoctorText(target.filename().string()) + ")");
+}
+
+DoctorFinding CheckLibrary(const std::string& what, const std::string& windowsName, DoctorLevel whenMissing) {
+  if (HMODULE module = LoadLibrary(windowsName)) {
+    FreeLibrary(module);
+    return DoctorOk(what + " (" + windowsName + ") loads");
+  }
+  const std::string why = DoctorText(LastLoadError());
+  for (const auto& candidate : LibraryCandidates(windowsName)) {
+    std::error_code ec;
+    if (candidate.has_parent_path() && fs::exists(candidate, ec))
+      return DoctorFail(what + " (" + DoctorText(candidate.string()) + ") does not load: " + why,
+                        "install the library again (moxfremd init installs the stand-in)");
+  }
+  const std::string found = what + " (" + windowsName + ") is not installed";
+  if (whenMissing == DoctorLevel::Ok) return DoctorOk(found);
+  return {whenMissing, found, "install it (moxfremd init installs the stand-in when it is built)"};
 }
 
 DoctorFinding CheckPresent(const std::string& what, const fs::path& native, const std::string& fix) {

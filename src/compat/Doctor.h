@@ -59,6 +59,10 @@ const char* DoctorLevelName(DoctorLevel level);  // "OK", "WARN", "FAIL"
 // runnable; OK naming whether it is one of our simulators (a program script
 // `moxfremd init --demo` wrote) or a real program. `what` names the setting.
 DoctorFinding CheckNamedProgram(const std::string& what, const std::string& windowsPath);
+// A library loaded by its Windows name (compat/Library.h): OK when it loads;
+// FAIL when its file is there but does not load; `whenMissing` (with a fix)
+// when no file is found, for a library the root may well go without.
+DoctorFinding CheckLibrary(const std::string& what, const std::string& windowsName, DoctorLevel whenMissing);
 // A file or folder that must exist: FAIL naming it and `fix` when missing.
 DoctorFinding CheckPresent(const std::string& what, const std::filesystem::path& native, const std::string& fix);
 // A file (or folder) holding keys or tokens: FAIL when it is missing, owned by another

@@ -41,7 +41,8 @@ TEST_F(DoctorCli, AFreshDemoRootIsAllOkInLinesAndJson) {
   for (const auto& line : lines) EXPECT_EQ(line.rfind("OK ", 0), 0u) << line;
   for (const char* check : {"registry hives", "workstation folders", "trace settings", "trace rotation", "database schema",
                             "database integrity", "database settings", "vddsmedia programs", "platform client",
-                            "labinvoice schemas", "taxexport definition", "ebz certificates", "ebz keys", "programs table", "ident url"})
+                            "labinvoice schemas", "taxexport definition", "ebz certificates", "ebz keys", "programs table", "ident url", "ebz telematics", "payment terminal", "payment bank-data",
+                            "fingerprint sdk"})
     EXPECT_FALSE(LinesOf(text, check).empty()) << check;
   // The demo's imaging programs are our simulators, and are said to be.
   for (const auto& line : LinesOf(text, "vddsmedia programs")) EXPECT_NE(line.find("simulator"), std::string::npos) << line;
@@ -67,13 +68,16 @@ TEST_F(DoctorCli, EachCheckFindsItsFault) {
   const fs::path vdds = Native("C:\\Programme\\VddsSim\\vddsmedia.exe");
   const fs::path quilon = Native("C:\\Programme\\Quilon\\Quilon.exe");
   const fs::path telemed = Native("C:\\Programme\\telemed\\telemed.exe");
+  const fs::path moxegk = root / "plugins" / "libmoxegk.so";
+  const fs::path mkl32 = root / "plugins" / "libMKL32.so";
   const fs::path key = root / "plugins" / "moxegk-karten" / "SMCB.key";
   fs::path schema;
   for (const auto& e : fs::directory_iterator(Native("C:\\Mox\\DataRO\\Laborabrechnung")))
     if (e.path().extension() == ".xsd") schema = e.path();
   const fs::path dtd = Native("C:\\Mox\\DataRO\\GDPdU\\gdpdu-01-08-2002.dtd");
   const fs::path db = root / "practice.sqlite";
-  ASSERT_TRUE(fs::exists(vdds) && fs::exists(quilon) && fs::exists(telemed) && fs::exists(key) && fs::exists(dtd) && fs::exists(db));
+  ASSERT_TRUE(fs::exists(vdds) && fs::exists(quilon) && fs::exists(telemed) && fs::exists(moxegk) && fs::exists(mkl32) &&
+              fs::exists(key) && fs::exists(dtd) && fs::exists(db));
   ASSERT_FALSE(schema.empty());
 
   std::string saved;
@@ -142,6 +146,9 @@ TEST_F(DoctorCli, EachCheckFindsItsFault) {
       {"ident url", "FAIL", "no http",
        [&] { ASSERT_EQ(Cli("reg add 'HKLM\\Software\\Kelto\\Mox\\VDDSiDENT' /v Url /d 'ftp://x/' /f").rc, 0); },
        [&] { ASSERT_EQ(Cli("reg delete 'HKLM\\Software\\Kelto\\Mox\\VDDSiDENT' /v Url /f").rc, 0); }},
+      {"ebz telematics", "WARN", "not installed", [&] { keep(moxegk), fs::remove(moxegk); }, [&] { put(moxegk); }},
+      {"payment terminal", "FAIL", "does not load", [&] { keep(mkl32), testkit::WriteFileBytes(mkl32, "not a library"); },
+       [&] { put(mkl32); }},
       {"platform client", "FAIL", "not a runnable",
        [&] { keep(quilon), fs::permissions(quilon, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace); },
        [&] { put(quilon); }},
