@@ -42,7 +42,7 @@ TEST_F(DoctorCli, AFreshDemoRootIsAllOkInLinesAndJson) {
   for (const char* check : {"registry hives", "workstation folders", "trace settings", "trace rotation", "database schema",
                             "database integrity", "database settings", "vddsmedia programs", "platform client",
                             "labinvoice schemas", "taxexport definition", "ebz certificates", "ebz keys", "programs table", "ident url", "ebz telematics", "payment terminal", "payment bank-data",
-                            "fingerprint sdk"})
+                            "fingerprint sdk", "ebz schemas"})
     EXPECT_FALSE(LinesOf(text, check).empty()) << check;
   // The demo's imaging programs are our simulators, and are said to be.
   for (const auto& line : LinesOf(text, "vddsmedia programs")) EXPECT_NE(line.find("simulator"), std::string::npos) << line;
@@ -70,13 +70,14 @@ TEST_F(DoctorCli, EachCheckFindsItsFault) {
   const fs::path telemed = Native("C:\\Programme\\telemed\\telemed.exe");
   const fs::path moxegk = root / "plugins" / "libmoxegk.so";
   const fs::path mkl32 = root / "plugins" / "libMKL32.so";
+  const fs::path stylesheet = Native("C:\\Mox\\DataRO\\Telematik\\Stylesheet_EBZ_2.1.0.xsl");
   const fs::path key = root / "plugins" / "moxegk-karten" / "SMCB.key";
   fs::path schema;
   for (const auto& e : fs::directory_iterator(Native("C:\\Mox\\DataRO\\Laborabrechnung")))
     if (e.path().extension() == ".xsd") schema = e.path();
   const fs::path dtd = Native("C:\\Mox\\DataRO\\GDPdU\\gdpdu-01-08-2002.dtd");
   const fs::path db = root / "practice.sqlite";
-  ASSERT_TRUE(fs::exists(vdds) && fs::exists(quilon) && fs::exists(telemed) && fs::exists(moxegk) && fs::exists(mkl32) &&
+  ASSERT_TRUE(fs::exists(vdds) && fs::exists(quilon) && fs::exists(telemed) && fs::exists(moxegk) && fs::exists(mkl32) && fs::exists(stylesheet) &&
               fs::exists(key) && fs::exists(dtd) && fs::exists(db));
   ASSERT_FALSE(schema.empty());
 
@@ -146,6 +147,8 @@ TEST_F(DoctorCli, EachCheckFindsItsFault) {
       {"ident url", "FAIL", "no http",
        [&] { ASSERT_EQ(Cli("reg add 'HKLM\\Software\\Kelto\\Mox\\VDDSiDENT' /v Url /d 'ftp://x/' /f").rc, 0); },
        [&] { ASSERT_EQ(Cli("reg delete 'HKLM\\Software\\Kelto\\Mox\\VDDSiDENT' /v Url /f").rc, 0); }},
+      {"ebz schemas", "FAIL", "Stylesheet_EBZ_2.1.0.xsl", [&] { keep(stylesheet), fs::remove(stylesheet); },
+       [&] { testkit::WriteFileBytes(stylesheet, saved); }},
       {"ebz telematics", "WARN", "not installed", [&] { keep(moxegk), fs::remove(moxegk); }, [&] { put(moxegk); }},
       {"payment terminal", "FAIL", "does not load", [&] { keep(mkl32), testkit::WriteFileBytes(mkl32, "not a library"); },
        [&] { put(mkl32); }},
