@@ -1,6 +1,7 @@
 #include "compat/ProgramScript.h"
 
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "compat/PathMap.h"
@@ -42,7 +43,45 @@ std::string ScriptText(const ProgramScript& s) {
   return script + "\n";
 }
 
+constexpr std::string_view kScriptStart = "#!/bin/bash\nexport MOXFREMD_ROOT=";
+
+// The first shell word of `text` as ShellQuote wrote it; advances `pos`.
+std::string UnquoteWord(const std::string& text, std::size_t& pos) {
+  std::string word;
+  if (pos >= text.size() || text[pos] != '\'') return word;
+  ++pos;
+  while (pos < text.size()) {
+    if (text.compare(pos, 4, "'\\''") == 0) {
+      word += '\'';
+      pos += 4;
+    } else if (text[pos] == '\'') {
+      ++pos;
+      break;
+    } else {
+      word += text[pos++];
+    }
+  }
+  if (pos < text.size() && text[pos] == ' ') ++pos;
+  return word;
+}
+
 }  // namespace
+
+fs::path ProgramScriptTarget(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text(4096, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.compare(0, kScriptStart.size(), kScriptStart) != 0) return {};
+  std::size_t pos = text.find("\nexec ");
+  if (pos == std::string::npos) return {};
+  pos += 6;
+  if (text.compare(pos, 3, "-a ") == 0) {
+    pos += 3;
+    UnquoteWord(text, pos);
+  }
+  return UnquoteWord(text, pos);
+}
 
 support::Status InstallProgramScript(const ProgramScript& s) {
   if (s.program.empty()) return {};

@@ -36,4 +36,8 @@ inline constexpr const char* kHostPluginDirVariable = "MOXFREMD_HOST_PLUGIN_DIR"
 // that is missing too it says so on stderr and exits with 127.
 support::Status InstallProgramScript(const ProgramScript& script);
 
+// The native program a script written by InstallProgramScript runs; empty
+// when `file` is no such script (a real program, or missing).
+std::filesystem::path ProgramScriptTarget(const std::filesystem::path& file);
+
 }  // namespace compat

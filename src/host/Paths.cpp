@@ -1,7 +1,9 @@
 #include "host/Paths.h"
 
 #include <filesystem>
+#include <vector>
 
+#include "compat/Doctor.h"
 #include "compat/PathMap.h"
 #include "compat/RootSetup.h"
 
@@ -22,6 +24,20 @@ support::Status SetUpFolders(const compat::RootSetupOptions&) {
 }
 
 const compat::RootSetupRegistrar g_folders(300, "host folders", SetUpFolders);
+
+std::vector<compat::DoctorFinding> CheckFolders() {
+  std::vector<std::string> missing;
+  for (const char* f : kFolders) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(compat::MapPath(Folder(f)), ec)) missing.push_back(Folder(f));
+  }
+  if (missing.empty()) return {compat::DoctorOk("the suite's folders under C:\\Mox are there")};
+  std::string list;
+  for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+  return {compat::DoctorFail("missing folders: " + list, "run 'moxfremd init' on this root to make them")};
+}
+
+const compat::DoctorCheckRegistrar g_folderCheck("workstation", "folders", CheckFolders);
 
 }  // namespace
 

@@ -9,8 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#include "compat/PathMap.h"
-#include "host/Paths.h"
 #include "host/TraceFile.h"
 #include "host/Workstation.h"
 #include "support/Clock.h"
@@ -146,7 +144,7 @@ void WriteLine(int level, const char* category, const char* file, int line, cons
   // The named lock inside AppendTraceLine orders processes; this keeps the
   // threads of one process from polling it against each other.
   std::lock_guard<std::mutex> lock(g_writeMutex);
-  host::AppendTraceLine(compat::MapPath(GetMoxLogPath() + "moxfremd.log"), entry, host::ReadTraceRotation());
+  host::AppendTraceLine(host::TraceFilePath(), entry, host::ReadTraceRotation());
 }
 
 }  // namespace
@@ -238,7 +236,7 @@ void SetKtTraceLevel(int level) { g_override = level; }
 int GetKtTraceLevel() {
   int level = g_override.load();
   if (level >= 0) return level;
-  return static_cast<int>(GetMoxMachineNumber("TraceLevel", 1, 0, INT_MAX));
+  return static_cast<int>(GetMoxMachineNumber(host::kTraceLevel));
 }
 
 CKtTraceScope::CKtTraceScope(const char* category, const char* file, int line, const char* method, std::string argument)

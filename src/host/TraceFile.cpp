@@ -5,7 +5,9 @@
 #include <string>
 
 #include "compat/NamedLock.h"
+#include "compat/PathMap.h"
 #include "compat/posix/AtomicFile.h"
+#include "host/Paths.h"
 #include "host/Workstation.h"
 
 namespace host {
@@ -14,8 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::chrono::seconds kLockWait{2};
-constexpr std::int64_t kMaxSizeKB = 4 * 1024 * 1024;
-constexpr std::int64_t kMaxGenerations = 99;
+constexpr std::int64_t kMaxGenerations = kTraceGenerations.max;
 
 fs::path Generation(const fs::path& file, int n) {
   fs::path p = file;
@@ -47,11 +48,12 @@ void Rotate(const fs::path& file, int generations) {
 
 }  // namespace
 
+fs::path TraceFilePath() { return compat::MapPath(GetMoxLogPath() + "moxfremd.log"); }
+
 TraceRotation ReadTraceRotation() {
-  constexpr std::int64_t kDefaultKB = TraceRotation::kDefaultMaxBytes / 1024;
   TraceRotation r;
-  r.maxBytes = static_cast<std::uint64_t>(GetMoxMachineNumber("TraceMaxSizeKB", kDefaultKB, 0, kMaxSizeKB)) * 1024;
-  r.generations = static_cast<int>(GetMoxMachineNumber("TraceGenerations", r.generations, 0, kMaxGenerations));
+  r.maxBytes = static_cast<std::uint64_t>(GetMoxMachineNumber(kTraceMaxSizeKB)) * 1024;
+  r.generations = static_cast<int>(GetMoxMachineNumber(kTraceGenerations));
   return r;
 }
 

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "host/Workstation.h"
+
 namespace host {
 
 struct TraceRotation {
@@ -32,7 +34,15 @@ struct TraceRotation {
 // 4194304, i.e. up to 4 GB; default 10240 = 10 MB; 0: no limit) and
 // "TraceGenerations" (0 to 99, default 5). A missing or bad value gives the
 // default.
+inline constexpr MoxMachineNumber kTraceMaxSizeKB{"TraceMaxSizeKB", TraceRotation::kDefaultMaxBytes / 1024, 0,
+                                                  4 * 1024 * 1024};
+inline constexpr MoxMachineNumber kTraceGenerations{"TraceGenerations", TraceRotation::kDefaultGenerations, 0, 99};
 TraceRotation ReadTraceRotation();
+// The threshold of host/Trace.h: "TraceLevel" (default 1; 0 writes nothing).
+inline constexpr MoxMachineNumber kTraceLevel{"TraceLevel", 1, 0, 2147483647};
+
+// The trace file of the root: <log folder>\moxfremd.log, mapped.
+std::filesystem::path TraceFilePath();
 
 // Appends `line` (with its line end) to the native file `file`, creating the
 // file and its folder when missing and rotating first when needed. Tracing

@@ -24,6 +24,17 @@ std::int64_t GetMoxMachineNumber(const std::string& name, std::int64_t defaultVa
   return support::ParseInteger(*value, min, max).value_or(defaultValue);
 }
 
+std::int64_t GetMoxMachineNumber(const MoxMachineNumber& setting) {
+  return GetMoxMachineNumber(setting.name, setting.defaultValue, setting.min, setting.max);
+}
+
+std::string MoxMachineNumberProblem(const MoxMachineNumber& s) {
+  auto value = compat::profile::ReadValue(kWorkstationIni, kSection, s.name);
+  if (!value || support::ParseInteger(*value, s.min, s.max)) return {};
+  return std::string(s.name) + "=" + *value + " is not a whole number from " + std::to_string(s.min) + " to " +
+         std::to_string(s.max) + ", " + std::to_string(s.defaultValue) + " is used";
+}
+
 support::Status SetMoxMachineParameter(const std::string& name, const std::string& value) {
   // The settings file is the workstation's; its folder may not be there yet.
   std::error_code ec;

@@ -21,6 +21,18 @@ std::string GetMoxMachineParameter(const std::string& name, const std::string& d
 // range), so a mistyped setting never stops the caller.
 std::int64_t GetMoxMachineNumber(const std::string& name, std::int64_t defaultValue, std::int64_t min,
                                  std::int64_t max);
+// A numeric workstation setting as its reader takes it: declared once beside
+// the reader, so the reader and `moxfremd doctor` agree on name and range.
+struct MoxMachineNumber {
+  const char* name;
+  std::int64_t defaultValue;
+  std::int64_t min;
+  std::int64_t max;
+};
+std::int64_t GetMoxMachineNumber(const MoxMachineNumber& setting);
+// What is wrong with the setting as written ("TraceGenerations=abc is not a
+// whole number from 0 to 99, 5 is used"); empty when it is missing or right.
+std::string MoxMachineNumberProblem(const MoxMachineNumber& setting);
 support::Status SetMoxMachineParameter(const std::string& name, const std::string& value);
 
 // The workstation's name: the setting "Name", else the machine's host name in

@@ -6,6 +6,7 @@
 // Existing files of the same name are replaced (the shipped copies are the
 // published ones); other files in the folder are left alone.
 #include <filesystem>
+#include <vector>
 
 #include "compat/InstallDirs.h"
 #include "compat/RootSetup.h"
@@ -32,6 +33,20 @@ support::Status InstallPublishedSchemas(const compat::RootSetupOptions&) {
 }
 
 const compat::RootSetupRegistrar g_schemas(530, "published lab invoice schemas", InstallPublishedSchemas);
+
+std::vector<compat::DoctorFinding> CheckPublishedSchemas() {
+  const fs::path source = compat::DataDir() / "standards" / "laborabrechnung";
+  std::vector<compat::DoctorFinding> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(source, ec))
+    if (entry.is_regular_file() && entry.path().extension() == ".xsd")
+      out.push_back(host::CheckReadOnlyFile(entry.path(), kSchemaOrdner + entry.path().filename().string()));
+  if (out.empty())
+    out.push_back(compat::DoctorFail("no published lab invoice schemas shipped in " + compat::DoctorText(source.string()), "reinstall moxfremd"));
+  return out;
+}
+
+const compat::DoctorCheckRegistrar g_schemaCheck("labinvoice", "schemas", CheckPublishedSchemas);
 
 }  // namespace
 }  // namespace labinvoice

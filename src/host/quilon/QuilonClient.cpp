@@ -46,13 +46,20 @@ std::string WithBackslash(std::string folder) {
 
 }  // namespace
 
-std::string ClientPath() {
+std::string RegisteredClientPath() {
   std::string folder = UserThenMachine("Path"), file = UserThenMachine("Filename");
+  return folder.empty() || file.empty() ? std::string() : WithBackslash(folder) + file;
+}
+
+std::string DefaultClientPath() { return WithBackslash(GetMoxQuilonPath()) + kClientProgram; }
+
+std::string ClientPath() {
+  std::string registered = RegisteredClientPath();
   std::error_code ec;
-  if (!folder.empty() && !file.empty() && std::filesystem::is_directory(compat::MapPath(folder), ec) &&
-      IsFile(WithBackslash(folder) + file))
-    return WithBackslash(folder) + file;
-  std::string fallback = WithBackslash(GetMoxQuilonPath()) + kClientProgram;
+  if (!registered.empty() && std::filesystem::is_directory(compat::MapPath(UserThenMachine("Path")), ec) &&
+      IsFile(registered))
+    return registered;
+  std::string fallback = DefaultClientPath();
   return IsFile(fallback) ? fallback : std::string();
 }
 

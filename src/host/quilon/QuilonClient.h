@@ -21,6 +21,11 @@ inline constexpr std::chrono::seconds kDefaultClientTimeout{60};
 
 // The client program (a Windows path), or empty when it is not installed.
 std::string ClientPath();
+// "Path" + "Filename" of the registration whether or not the program is
+// there; empty when the client is not registered.
+std::string RegisteredClientPath();
+// Where the client is looked for without a registration.
+std::string DefaultClientPath();
 // The client's folder with a trailing backslash: the folder of ClientPath()
 // when it names one, else the host's platform folder. The running client
 // writes its channel file ("port") here and watches for "shutdown".

@@ -78,11 +78,10 @@ namespace host {
 store::SessionLimits PracticeDatabaseLimits() {
   using std::chrono::milliseconds, std::chrono::seconds;
   store::SessionLimits limits;
-  limits.writerWait = milliseconds(GetMoxMachineNumber("DbWriterWaitMs", limits.writerWait.count(), 0, 600000));
-  limits.connectTimeout = seconds(GetMoxMachineNumber("DbConnectTimeoutS", limits.connectTimeout.count(), 2, 600));
-  limits.statementLimit =
-      milliseconds(GetMoxMachineNumber("DbStatementTimeoutMs", limits.statementLimit.count(), 1000, 86400000));
-  limits.keepalive = seconds(GetMoxMachineNumber("DbKeepaliveS", limits.keepalive.count(), 1, 3600));
+  limits.writerWait = milliseconds(GetMoxMachineNumber(kDbWriterWaitMs));
+  limits.connectTimeout = seconds(GetMoxMachineNumber(kDbConnectTimeoutS));
+  limits.statementLimit = milliseconds(GetMoxMachineNumber(kDbStatementTimeoutMs));
+  limits.keepalive = seconds(GetMoxMachineNumber(kDbKeepaliveS));
   return limits;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/Workstation.h"
 #include "store/Sql.h"
 #include "support/Result.h"
 
@@ -66,6 +67,11 @@ namespace host {
 //   DbKeepaliveS          PostgreSQL over TCP: probes of a quiet connection (1 to 3600, default 15)
 // The CLI, init and every handle of the host use them.
 store::SessionLimits PracticeDatabaseLimits();
+inline constexpr MoxMachineNumber kDbWriterWaitMs{"DbWriterWaitMs", store::kDefaultWriterWait.count(), 0, 600000};
+inline constexpr MoxMachineNumber kDbConnectTimeoutS{"DbConnectTimeoutS", store::SessionLimits{}.connectTimeout.count(), 2, 600};
+inline constexpr MoxMachineNumber kDbStatementTimeoutMs{"DbStatementTimeoutMs", store::SessionLimits{}.statementLimit.count(),
+                                                        1000, 86400000};
+inline constexpr MoxMachineNumber kDbKeepaliveS{"DbKeepaliveS", store::SessionLimits{}.keepalive.count(), 1, 3600};
 
 struct PracticeDatabaseOptions {
   int workstation = 1;  // 1..999

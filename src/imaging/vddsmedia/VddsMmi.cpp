@@ -12,7 +12,7 @@
 
 namespace imaging {
 
-PatDatImport GetPatDatImport(const std::string& programKey) {
+PatDatImport ReadPatDatImport(const std::string& programKey) {
   char buffer[260];
   compat::GetPrivateProfileString(programKey.c_str(), "PatDatImport", "", buffer, sizeof buffer, kVddsMmiIni);
   std::string value = buffer;
@@ -27,7 +27,12 @@ PatDatImport GetPatDatImport(const std::string& programKey) {
   } else {
     import.executable = value;
   }
-  if (!FileExists(import.executable)) return {};
+  return import;
+}
+
+PatDatImport GetPatDatImport(const std::string& programKey) {
+  PatDatImport import = ReadPatDatImport(programKey);
+  if (import.executable.empty() || !FileExists(import.executable)) return {};
   return import;
 }
 
@@ -40,13 +45,13 @@ std::string TrimBlanks(const std::string& text) {
 }
 
 }  // namespace
-}  // namespace imaging
 
-void FindVDDSmedia(std::vector<std::string>& programs) try {
+std::vector<std::string> RegisteredVddsPrograms() {
+  std::vector<std::string> programs;
   std::vector<char> buffer(32767);
   std::uint32_t n = compat::GetPrivateProfileSection("BVS", buffer.data(), static_cast<std::uint32_t>(buffer.size()),
-                                                     imaging::kVddsMmiIni);
-  if (n == 0) return;
+                                                     kVddsMmiIni);
+  if (n == 0) return programs;
   for (const char* line = buffer.data(); *line; line += std::char_traits<char>::length(line) + 1) {
     std::string entry = line;
     size_t eq = entry.find('=');
@@ -54,10 +59,18 @@ void FindVDDSmedia(std::vector<std::string>& programs) try {
     std::string head = entry.substr(0, 4);
     std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::toupper(c); });
     if (head != "NAME") continue;
-    std::string key = imaging::TrimBlanks(entry.substr(eq + 1));
+    std::string key = TrimBlanks(entry.substr(eq + 1));
     if (key.empty() || key.compare(0, 7, "PAVDTQ_") == 0 || key == "DREVAN_ARVELON") continue;
-    if (!imaging::GetPatDatImport(key).executable.empty()) programs.push_back(key);
+    programs.push_back(key);
   }
+  return programs;
+}
+
+}  // namespace imaging
+
+void FindVDDSmedia(std::vector<std::string>& programs) try {
+  for (auto& key : imaging::RegisteredVddsPrograms())
+    if (!imaging::GetPatDatImport(key).executable.empty()) programs.push_back(key);
 } MOX_EXPORT_CATCH("imaging")
 
 std::string GetVDDSmediaName(const char* programKey) try {

@@ -2,6 +2,7 @@
 // directory) as the hand-off reads it.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace imaging {
 
@@ -18,5 +19,11 @@ struct PatDatImport {
 // (found without regard to case); empty when missing or when the executable
 // does not exist.
 PatDatImport GetPatDatImport(const std::string& programKey);
+// The same split without looking for the executable.
+PatDatImport ReadPatDatImport(const std::string& programKey);
+
+// The program keys "NAME<n>" of section [BVS] lists, in their order, without
+// the ones the hand-off leaves out; their programs may be missing.
+std::vector<std::string> RegisteredVddsPrograms();
 
 }  // namespace imaging
