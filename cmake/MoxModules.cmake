@@ -30,3 +30,5 @@ mox_module_sources(moxpostgres
   src/store/PostgresConnection.cpp src/store/PostgresSession.cpp src/store/PostgresModuleEntry.cpp)
 mox_module_sources(moxhttp src/net/HttpClient.cpp)
 mox_module_sources(moxxslt src/xml/XslTransform.cpp)
+mox_module_sources(moxcrypto src/host/CryptoModuleEntry.cpp)
+mox_module_sources(moxcards src/ebz/EbzKarten.cpp)

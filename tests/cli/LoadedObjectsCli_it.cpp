@@ -1,5 +1,5 @@
 // What a command loads: the outside libraries that cost start-up time (the
-// PostgreSQL client, the HTTP client, XSLT) come in with the library's
+// PostgreSQL client, the HTTP client, XSLT, OpenSSL's libcrypto) come in with the library's
 // module for them, and only for a command that uses it. The dynamic loader
 // itself lists every object it brings in (LD_DEBUG=files).
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 using testkit::ScopedEnv;
 
 // The heavy outside libraries and the modules that link them.
-const char* const kHeavy[] = {"libpq.so", "libcurl.so", "libxslt.so", "libmoxpostgres.so", "libmoxhttp.so",
-                              "libmoxxslt.so"};
+const char* const kHeavy[] = {"libpq.so",          "libcurl.so",    "libxslt.so",    "libcrypto.so",  "libssl.so",
+                              "libmoxpostgres.so", "libmoxhttp.so", "libmoxxslt.so", "libmoxcrypto.so", "libmoxcards.so"};
 
 class LoadedObjectsCli : public testkit::DemoRootCli {
  protected:

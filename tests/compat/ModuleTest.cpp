@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/InstallDirs.h"
 #include "compat/Module.h"
 #include "testkit/ScopedEnv.h"
 
