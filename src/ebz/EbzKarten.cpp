@@ -1,5 +1,6 @@
 // `moxfremd init`: the test CA and the signature cards of the stand-in
-// telematics module (EC P-256 keys, X.509 certificates signed by the CA).
+// telematics module (EC P-256 keys, X.509 certificates signed by the CA), on
+// OpenSSL: the module libmoxcards.so (ebz/EbzCardsModule.h).
 #include "ebz/EbzKarten.h"
 
 #include <openssl/evp.h>
@@ -15,12 +16,9 @@
 #include <memory>
 
 #include "compat/PathMap.h"
-#include "compat/RootSetup.h"
 #include "compat/posix/AtomicFile.h"
+#include "ebz/EbzCardsModule.h"
 #include "ebz/EbzNamespaces.h"
-#include "host/KtText.h"
-#include "host/records/KtDatabase.h"
-#include "host/records/ZPersonal.h"
 
 namespace ebz {
 namespace {
@@ -33,14 +31,6 @@ using Bio = std::unique_ptr<BIO, decltype(&BIO_free)>;
 
 support::Error SslError(const std::string& what) {
   return support::MakeError(support::Errc::Io, what + ": OpenSSL error " + std::to_string(ERR_get_error()));
-}
-
-bool IsHolderName(const std::string& name) {
-  if (name.empty() || name.size() > 64) return false;
-  for (char c : name)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-'))
-      return false;
-  return true;
 }
 
 bool AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
@@ -151,11 +141,7 @@ bool CardIsCurrent(const std::string& holder, X509* ca) {
 
 }  // namespace
 
-fs::path CardFolder() { return compat::RootDir() / "plugins" / "moxegk-karten"; }
-
-fs::path TestCaFile() { return compat::MapPath(TelematikFolder() + "test-ca.pem"); }
-
-support::Status MakeTestCards(const std::vector<std::string>& holders) {
+support::Status IssueTestCards(const std::vector<std::string>& holders) {
   std::error_code ec;
   fs::create_directories(CardFolder(), ec);
   fs::permissions(CardFolder(), fs::perms::owner_all, fs::perm_options::replace, ec);
@@ -164,7 +150,7 @@ support::Status MakeTestCards(const std::vector<std::string>& holders) {
   std::vector<std::string> all{kPracticeCard};
   all.insert(all.end(), holders.begin(), holders.end());
   for (const auto& holder : all) {
-    if (!IsHolderName(holder)) return support::MakeError(support::Errc::InvalidArgument, "card holder name " + holder);
+    if (!IsCardHolderName(holder)) return support::MakeError(support::Errc::InvalidArgument, "card holder name " + holder);
     if (CardIsCurrent(holder, ca->second.get())) continue;
     Key key = NewKey();
     Cert cert = key ? Issue(key.get(), holder == kPracticeCard ? "SMC-B Praxis" : "HBA " + holder, ca->second.get(),
@@ -176,29 +162,10 @@ support::Status MakeTestCards(const std::vector<std::string>& holders) {
   return {};
 }
 
-namespace {
-
-// The person ids of the dentists of the practice database (demo roots).
-std::vector<std::string> DentistIds() {
-  const bool opened = !dbDatabaseRO.IsOpen() && host::OpenPracticeDatabase().ok();
-  std::vector<std::string> ids;
-  if (dbDatabaseRO.IsOpen()) {
-    CZLeb leb(dbDatabaseRO);
-    leb.ClearAll();
-    for (int st = leb.GetAll(); st == kKtOk; st = leb.Next()) {
-      const std::string id = Trim(leb.m_PersNr);
-      if (IsHolderName(id) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    }
-  }
-  if (opened) host::ClosePracticeDatabase();
-  return ids;
-}
-
-support::Status SetUpCards(const compat::RootSetupOptions& options) {
-  return MakeTestCards(options.demo ? DentistIds() : std::vector<std::string>{});
-}
-
-const compat::RootSetupRegistrar g_cards(630, "test CA and signature cards", SetUpCards);
-
-}  // namespace
 }  // namespace ebz
+
+namespace {
+const ebz::CardsModule kTable{&ebz::IssueTestCards};
+}
+
+extern "C" __attribute__((visibility("default"))) const void* MoxCardsModule() { return &kTable; }

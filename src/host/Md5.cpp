@@ -1,15 +1,18 @@
 #include "host/Md5.h"
 
-#include <openssl/evp.h>
+#include <algorithm>
+
+#include "host/CryptoModule.h"
 
 namespace host {
 
 std::array<std::uint8_t, 16> Md5(std::string_view bytes) {
   std::array<std::uint8_t, 16> digest{};
-  unsigned size = 0;
-  // EVP_Digest only fails when the digest is unavailable (a FIPS-only
-  // provider); the all-zero digest then simply never matches.
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_md5(), nullptr);
+  // Without OpenSSL's module or its MD5 (a FIPS-only provider) the all-zero
+  // digest simply never matches.
+  const CryptoModule* crypto = Crypto();
+  const std::string md5 = crypto ? crypto->md5(bytes) : std::string();
+  if (md5.size() == digest.size()) std::copy(md5.begin(), md5.end(), digest.begin());
   return digest;
 }
 

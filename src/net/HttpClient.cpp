@@ -1,3 +1,4 @@
+// The HTTP client on libcurl: the module libmoxhttp.so (net/HttpModule.h).
 #include "net/HttpClient.h"
 
 #include <curl/curl.h>
@@ -9,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "compat/UrlMon.h"
+#include "net/HttpModule.h"
 
 namespace net {
 namespace {
@@ -22,12 +23,6 @@ constexpr const char* kLoopback = "localhost,127.0.0.1,::1";
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 std::string_view Trim(std::string_view s) {
@@ -132,31 +127,6 @@ void SetOptions(CURL* c, const HttpRequest& r, Transfer& t, curl_slist* headers,
   SetMethodAndBody(c, r);
 }
 
-// The URL as messages show it (UrlForDisplay). A password may hold "/", "?",
-// "#" and "@" unescaped, so where user information ends cannot be told from
-// the text: everything up to the last "@" may belong to it and is left out.
-// When that span reaches past the authority (a password with "/", or just an
-// "@" in the path) "***@" says so instead of passing the rest off as the host.
-struct ShownUrl {
-  std::string text;
-  bool userInfoUnclear = false;  // curl may have read a piece of it as the host
-};
-
-ShownUrl ShowUrl(std::string_view url) {
-  std::size_t start = 0;  // of the authority
-  if (auto scheme = compat::UrlScheme(url); scheme && url.substr(scheme->size(), 3) == "://")
-    start = scheme->size() + 3;
-  ShownUrl shown{std::string(url.substr(0, start))};
-  std::string_view rest = url.substr(start);
-  if (auto at = url.rfind('@'); at != std::string_view::npos && at >= start) {
-    shown.userInfoUnclear = url.substr(start, at - start).find_first_of("/?#") != std::string_view::npos;
-    if (shown.userInfoUnclear) shown.text += "***@";
-    rest = url.substr(at + 1);
-  }
-  shown.text += rest.substr(0, rest.find_first_of("?#"));
-  return shown;
-}
-
 support::Error TransferError(CURLcode code, const Transfer& t, const HttpRequest& r, const char* detail) {
   const ShownUrl shown = ShowUrl(r.url);
   std::string where = r.method + " " + shown.text + ": ";
@@ -181,13 +151,7 @@ support::Error TransferError(CURLcode code, const Transfer& t, const HttpRequest
 
 }  // namespace
 
-const std::string* HttpResponse::Header(std::string_view name) const {
-  for (const auto& h : headers)
-    if (EqualsNoCase(h.name, name)) return &h.value;
-  return nullptr;
-}
-
-support::Result<HttpResponse> SendHttpRequest(const HttpRequest& request) {
+support::Result<HttpResponse> PerformHttpRequest(const HttpRequest& request) {
   if (auto st = CheckRequest(request); !st) return st.error();
   GlobalInit();
   CurlHandle curl(curl_easy_init());
@@ -205,8 +169,10 @@ support::Result<HttpResponse> SendHttpRequest(const HttpRequest& request) {
   return std::move(t.response);
 }
 
-std::string UrlForDisplay(std::string_view url) { return ShowUrl(url).text; }
-
-bool IsTooLarge(const support::Error& error) { return error.code == Errc::Io && error.osError == EFBIG; }
-
 }  // namespace net
+
+namespace {
+const net::HttpModule kTable{&net::PerformHttpRequest};
+}
+
+extern "C" __attribute__((visibility("default"))) const void* MoxHttpModule() { return &kTable; }

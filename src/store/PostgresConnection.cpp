@@ -16,6 +16,7 @@
 #include <deque>
 
 #include "store/Dialect.h"
+#include "store/PostgresModule.h"
 #include "store/PostgresSession.h"
 #include "support/Number.h"
 
@@ -356,8 +357,8 @@ class PgConnection final : public Connection {
 
 }  // namespace
 
-support::Result<std::unique_ptr<Connection>> OpenPostgres(const std::string& uri, OpenMode mode,
-                                                          const SessionLimits& limits) {
+support::Result<std::unique_ptr<Connection>> ConnectPostgres(const std::string& uri, OpenMode mode,
+                                                             const SessionLimits& limits) {
   bool readOnly = mode == OpenMode::ReadOnly;
   auto session = PgSession::Connect(uri, readOnly, limits);
   if (!session) return session.error();

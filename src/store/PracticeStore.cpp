@@ -1,13 +1,12 @@
 #include "store/PracticeStore.h"
 
-#include <postgresql/libpq-fe.h>
-
 #include <string_view>
 #include <vector>
 
 #include "compat/PathMap.h"
 #include "compat/posix/AtomicFile.h"
 #include "store/Migrations.h"
+#include "store/PostgresModule.h"
 
 namespace store {
 namespace {
@@ -15,42 +14,6 @@ namespace {
 using support::Errc;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// Whether the connection parameter carries a secret: libpq marks the ones it
-// hides in dialogs ("*": password, sslpassword, and any it adds later).
-// Paths to files that hold secrets (passfile, sslkey) are no secrets.
-bool SecretKeyword(std::string_view keyword) {
-  static const std::vector<std::string> secrets = [] {
-    std::vector<std::string> names;
-    PQconninfoOption* defaults = PQconndefaults();
-    for (PQconninfoOption* o = defaults; o && o->keyword; ++o)
-      if (o->dispchar && o->dispchar[0] == '*') names.emplace_back(o->keyword);
-    PQconninfoFree(defaults);
-    if (names.empty()) names = {"password", "sslpassword"};  // libpq out of memory
-    return names;
-  }();
-  for (const auto& name : secrets)
-    if (name == keyword) return true;
-  return false;
-}
-
-// The names of the secret parameters that `uri` gives a value, joined with
-// ", " (empty when none), read by libpq's own parser.
-support::Result<std::string> SecretsOf(const std::string& uri) {
-  char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
-  if (!options) {
-    std::string why = error ? error : "out of memory";
-    PQfreemem(error);
-    while (!why.empty() && why.back() == '\n') why.pop_back();
-    return support::MakeError(Errc::InvalidArgument, "the database URI is not valid: " + why);
-  }
-  std::string names;
-  for (PQconninfoOption* o = options; o->keyword; ++o)
-    if (o->val && *o->val && SecretKeyword(o->keyword)) names += (names.empty() ? "" : ", ") + std::string(o->keyword);
-  PQconninfoFree(options);
-  return names;
-}
 
 }  // namespace
 
@@ -70,7 +33,7 @@ support::Status CheckDatabaseLocation(const std::string& location) {
     return support::MakeError(Errc::InvalidArgument,
                               "the database URI has an '@' behind the host (write it as %40 in a database name); "
                               "the workstation root keeps no password");
-  auto secrets = SecretsOf(location);
+  auto secrets = PostgresSecretParameters(location);
   if (!secrets) return secrets.error();
   if (!secrets->empty())
     return support::MakeError(Errc::InvalidArgument,
@@ -84,7 +47,9 @@ std::string DisplayedDatabaseLocation(const std::string& location) {
   if (location == kSqliteLocation) return location;
   const size_t scheme = location.find("://");
   if (scheme == std::string::npos) return "(not a PostgreSQL URI, not shown)";
-  if (!SecretsOf(location)) return "(not a valid PostgreSQL URI, not shown)";
+  if (auto parsed = PostgresSecretParameters(location); !parsed)
+    return parsed.error().code == Errc::Unsupported ? "(the PostgreSQL backend is not loaded, not shown)"
+                                                    : "(not a valid PostgreSQL URI, not shown)";
   // The user part ends at the first '@' before any '/', as libpq reads it;
   // an '@' behind a '/' but before the parameters ends it too, so that a
   // password holding a '/' (libpq would take it for the host) is not shown.
@@ -112,8 +77,8 @@ std::string DisplayedDatabaseLocation(const std::string& location) {
     const size_t eq = pair.find('=');
     // libpq decodes the name ("ssl%70assword" is sslpassword).
     auto secret = eq == std::string::npos ? support::Result<std::string>(std::string())
-                                          : SecretsOf("postgresql:///?" + pair.substr(0, eq) + "=x");
-    if (secret && !secret->empty())
+                                          : PostgresSecretParameters("postgresql:///?" + pair.substr(0, eq) + "=x");
+    if (secret ? !secret->empty() : secret.error().code == Errc::Unsupported)
       out += pair.substr(0, eq + 1) + "***";
     else
       out += pair;

@@ -1,3 +1,4 @@
+// The XSL transformation on libxslt: the module libmoxxslt.so (xml/XslModule.h).
 #include "xml/XslTransform.h"
 
 #include <libxslt/security.h>
@@ -8,6 +9,7 @@
 
 #include "support/CodePage.h"
 #include "xml/XmlInternal.h"
+#include "xml/XslModule.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +35,7 @@ void CollectGeneric(void* ctx, const char* msg, ...) {
 
 }  // namespace
 
-support::Result<std::string> TransformBytes(std::string_view documentBytes, const fs::path& stylesheet) {
+support::Result<std::string> TransformWithXslt(std::string_view documentBytes, const fs::path& stylesheet) {
   EnsureInitialised();
   std::error_code ec;
   fs::path xsl = fs::weakly_canonical(fs::absolute(stylesheet, ec), ec);
@@ -90,3 +92,9 @@ support::Result<std::string> TransformBytes(std::string_view documentBytes, cons
 }
 
 }  // namespace xml
+
+namespace {
+const xml::XslModule kTable{&xml::TransformWithXslt};
+}
+
+extern "C" __attribute__((visibility("default"))) const void* MoxXslModule() { return &kTable; }

@@ -6,25 +6,13 @@
 #include <filesystem>
 
 #include "compat/InstallDirs.h"
+#include "testkit/ScopedEnv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() { m_had ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
-
- private:
-  const char* m_name;
-  std::string m_old;
-  bool m_had = false;
-};
+using testkit::ScopedEnv;
 
 TEST(InstallDirs, DataAndPluginsAreFoundBesideTheLibrary) {
   const fs::path lib = compat::LibraryFile();

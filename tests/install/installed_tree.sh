@@ -96,6 +96,12 @@ sed "s/289202-600-ZE-8040-30-3/\$NR/g" "$PREFIX/share/moxfremd/standards/laborab
 OUT=\$(moxfremd --root "\$ROOT" labinvoice import --vat no lab/in.xml) || fail "labinvoice import: \$OUT"
 [ "\$OUT" = "accepted=lab/in.xml" ] || fail "labinvoice import said: \$OUT"
 
+# The library's modules are found beside the plug-ins (init issued the test
+# cards through one); nothing listens on port 1, so the backend loads and
+# only the connection fails.
+OUT=\$(moxfremd --root "\$ROOT" db copy --to postgresql://127.0.0.1:1/none 2>&1) && fail "db copy to a closed port"
+case "\$OUT" in *"not installed"*|*"cannot be loaded"*) fail "the PostgreSQL backend was not loaded: \$OUT" ;; esac
+
 PATNR=\$(moxfremd --root "\$ROOT" patients | sed -n 1p | cut -f1)
 OUT=\$(moxfremd --root "\$ROOT" call Pat2VDDSmedia "\$PATNR" MOXSIM_ROENTGEN) || fail "call Pat2VDDSmedia"
 [ "\$OUT" = true ] || fail "Pat2VDDSmedia answered \$OUT"
