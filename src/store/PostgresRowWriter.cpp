@@ -1,8 +1,8 @@
 // Many rows into one PostgreSQL table through COPY ... FROM STDIN (text
 // form): the rows stream to the server without a round trip each. Every
 // wait for the server has the session's limit, as a statement's has.
+#include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 #include "compat/posix/UnixSocket.h"
 #include "store/PostgresSession.h"
@@ -127,7 +127,7 @@ class PgRowWriter final : public RowWriter {
     m_buffer.clear();
     support::Status result;
     if (auto st = Put([&] { return PQputCopyEnd(s.conn, abort); }); !st) result = st;
-    for (bool ok = result.ok(); ok;) {
+    while (result.ok()) {
       auto r = s.NextResult("copy");
       if (!r) {
         result = r.error();
@@ -138,8 +138,12 @@ class PgRowWriter final : public RowWriter {
       if (status == PGRES_COMMAND_OK) {
         s.changes = support::ParseInteger(PQcmdTuples(r->get()), 0).value_or(0);
         s.rowsWritten += s.changes;
-      } else if (result.ok()) {
+      } else {
         result = s.Failure(r->get(), "copy");
+        while (true) {  // the rest of the answer
+          auto more = s.NextResult("copy");
+          if (!more || !*more) break;
+        }
       }
     }
     if (abort && result.ok()) result = support::MakeError(Errc::Io, std::string("copy: ") + abort);
