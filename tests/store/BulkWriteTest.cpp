@@ -3,6 +3,7 @@
 // backends; what a reader sees afterwards must be the same on each.
 #include <gtest/gtest.h>
 
+#include "host/records/KtDatabase.h"
 #include "store/Dialect.h"
 #include "testkit/PracticeDb.h"
 
