@@ -34,7 +34,7 @@ std::string WriteAnswer(long pictures) {
     text += "[MMO" + std::to_string(n) + "]\r\n";
     for (const char* k : kKeys) text += std::string(k) + "=" + Expected(k, n) + "\r\n";
   }
-  if (text.size() > compat::profile::kMaxProfileFileSize) return {};
+  if (text.size() > compat::kMaxProfileFileSize) return {};
   const auto file = F().path() / "answer.dat";
   (void)compat::posix::WriteFileAtomic(file, text);
   return file.string();

@@ -46,7 +46,7 @@ double TimeShell(const std::string& command) {
 }
 
 struct Cluster {
-  fs::path state = fs::temp_directory_path() / ("moxbench-pgwrite-" + std::to_string(::getpid()));
+  fs::path state = fs::temp_directory_path() / ("moxbench-pgwrite-cluster-" + std::to_string(::getpid()));
   std::string url;
   int databases = 0;
   Cluster() {
