@@ -128,7 +128,8 @@ struct Fixture {
     return {dir, url};
   }
   std::string PsqlCopy(const std::string& url) const {
-    return "psql -qX1 " + Quote(url) + " -c " + Quote("\\copy pat FROM '" + patCsv.string() + "' CSV") + " -c " +
+    // The files are CP1252, as the store talks to the server.
+    return "PGCLIENTENCODING=WIN1252 psql -qX1 " + Quote(url) + " -c " + Quote("\\copy pat FROM '" + patCsv.string() + "' CSV") + " -c " +
            Quote("\\copy adr FROM '" + adrCsv.string() + "' CSV");
   }
 };
