@@ -9,8 +9,9 @@
 //   import:   `moxfremd import` of the exported 200,000 records into an
 //             empty practice against sqlite3 `.import` of the same values
 //             into the same tables (indexes included) in one transaction.
-// Times are wall-clock means per iteration; the table printed at the end
-// gives the ratios and their bounds.
+// Each comparison is whole process against whole process (the reads: a
+// process of this program), the two run in turn first; the table printed at
+// the end gives the ratios of the medians and their bounds.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "RecordRead.h"
 #include "compat/Services.h"
@@ -204,20 +206,49 @@ void TimeChild(benchmark::State& state, const std::string& name, const std::func
   state.counters["peak_rss_MiB"] = static_cast<double>(rss) / 1024.0;
 }
 
-std::string Sqlite3(const std::string& sql) { return "sqlite3 " + Quote(store::PracticeDatabasePath()) + " \"" + sql + "\""; }
-
-void ReadThroughRecordClasses(benchmark::State& state, bool forwardOnly, const std::string& name) {
-  Data();
-  benchkit::ReadPatientsThroughRecordClasses(state, forwardOnly, kPatients, name);
+// Two commands (each made by its `prepare`, untimed), run in turn first,
+// once each per iteration; each name's median goes to Means(). A run that
+// fails or prints another line count than wanted (-1: any) fails the pair.
+struct Side {
+  std::string name;
+  std::function<std::string()> prepare;
+  long wantLines;
+};
+void TimePair(benchmark::State& state, const Side& a, const Side& b) {
+  std::map<std::string, std::vector<double>> times;
+  int i = 0;
+  for (auto _ : state) {
+    for (const Side* side : (i++ % 2 == 0) ? std::vector<const Side*>{&a, &b} : std::vector<const Side*>{&b, &a}) {
+      state.PauseTiming();
+      std::string command = side->prepare();
+      state.ResumeTiming();
+      ChildRun r = RunChild(command);
+      if (r.rc != 0 || (side->wantLines >= 0 && r.lines != side->wantLines)) {
+        state.SkipWithError((side->name + ": failed or wrong line count " + std::to_string(r.lines)).c_str());
+        return;
+      }
+      times[side->name].push_back(r.seconds);
+      PeaksKiB()[side->name] = std::max(PeaksKiB()[side->name], r.maxRssKiB);
+    }
+  }
+  for (auto& [name, t] : times) {
+    std::sort(t.begin(), t.end());
+    benchkit::Means()[name] = t[t.size() / 2];
+  }
 }
 
-void BM_ReadForwardOnly(benchmark::State& state) { ReadThroughRecordClasses(state, true, "read forward-only"); }
-void BM_ReadFull(benchmark::State& state) { ReadThroughRecordClasses(state, false, "read full"); }
+std::string Sqlite3(const std::string& sql) { return "sqlite3 " + Quote(store::PracticeDatabasePath()) + " \"" + sql + "\""; }
 
-void BM_Sqlite3ReadsTheSameColumns(benchmark::State& state) {
+// A process of this program reading every patient with its address
+// through the record classes, against sqlite3 printing the same join.
+void BM_ReadProcessesPaired(benchmark::State& state) {
   Data();
-  std::string cmd = Sqlite3("SELECT m.*, j.* FROM pat m LEFT JOIN adr j ON j.AdrNr = m.AdrNr ORDER BY m.PatNr, m.id");
-  TimeChild(state, "sqlite3 all columns", [&] { return cmd; }, kPatients);
+  const bool forwardOnly = state.range(0) != 0;
+  const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe --read-patients " + Quote(Data().root) + " " +
+                           std::to_string(kPatients) + (forwardOnly ? " forward" : " full");
+  const std::string sqlite = Sqlite3("SELECT m.*, j.* FROM pat m LEFT JOIN adr j ON j.AdrNr = m.AdrNr ORDER BY m.PatNr, m.id");
+  TimePair(state, {forwardOnly ? "read forward-only" : "read full", [&] { return self; }, 1},
+           {forwardOnly ? "sqlite3 all columns" : "sqlite3 all columns (full pair)", [&] { return sqlite; }, kPatients});
 }
 
 // A child process of this program reads `rows` patients; its peak RSS.
@@ -231,16 +262,12 @@ void PeakOfRead(benchmark::State& state, bool forwardOnly) {
 void BM_PeakForwardOnlyRead(benchmark::State& state) { PeakOfRead(state, true); }
 void BM_PeakFullRead(benchmark::State& state) { PeakOfRead(state, false); }
 
-void BM_CliPatients(benchmark::State& state) {
+void BM_PatientsPaired(benchmark::State& state) {
   Data();
-  std::string cmd = std::string(MOX_CLI) + " --root " + Quote(Data().root) + " patients";
-  TimeChild(state, "moxfremd patients", [&] { return cmd; }, kPatients);
-}
-
-void BM_Sqlite3ThreeColumns(benchmark::State& state) {
-  Data();
-  std::string cmd = Sqlite3("SELECT m.PatNr, j.Name || ', ' || j.Vorname, j.GebDatum FROM pat m LEFT JOIN adr j ON j.AdrNr = m.AdrNr ORDER BY m.PatNr, m.id");
-  TimeChild(state, "sqlite3 three columns", [&] { return cmd; }, kPatients);
+  const std::string cli = std::string(MOX_CLI) + " --root " + Quote(Data().root) + " patients";
+  const std::string sqlite = Sqlite3(
+      "SELECT m.PatNr, j.Name || ', ' || j.Vorname, j.GebDatum FROM pat m LEFT JOIN adr j ON j.AdrNr = m.AdrNr ORDER BY m.PatNr, m.id");
+  TimePair(state, {"moxfremd patients", [&] { return cli; }, kPatients}, {"sqlite3 three columns", [&] { return sqlite; }, kPatients});
 }
 
 // A fresh copy of the empty practice for each import.
@@ -252,37 +279,35 @@ fs::path FreshEmpty(const fs::path& folder, const char* name) {
   return folder / name;
 }
 
-void BM_CliImport(benchmark::State& state) {
+void BM_ImportPaired(benchmark::State& state) {
   Data();
-  const fs::path folder = Data().dir / "import-root";
-  TimeChild(state, "moxfremd import", [&] {
-    FreshEmpty(folder, "practice.sqlite");
-    return std::string(MOX_CLI) + " --root " + Quote(folder) + " import " + Quote(Data().json);
-  }, 1);
+  const fs::path ours = Data().dir / "import-root", theirs = Data().dir / "sqlite3-import";
+  TimePair(state,
+           {"moxfremd import",
+            [&] {
+              FreshEmpty(ours, "practice.sqlite");
+              return std::string(MOX_CLI) + " --root " + Quote(ours) + " import " + Quote(Data().json);
+            },
+            1},
+           {"sqlite3 .import",
+            [&] {
+              fs::path db = FreshEmpty(theirs, "practice.sqlite");
+              return "sqlite3 " + Quote(db) + " 'PRAGMA synchronous=NORMAL' BEGIN '.import --csv " + Data().adrCsv.string() +
+                     " adr' '.import --csv " + Data().patCsv.string() + " pat' COMMIT";
+            },
+            0});
+  // The same rows arrived on both sides.
+  for (const fs::path& folder : {ours, theirs}) {
+    auto check = RunChild("sqlite3 " + Quote(folder / "practice.sqlite") + " 'SELECT count(*) FROM pat' 'SELECT count(*) FROM adr'");
+    if (check.lines != 2) state.SkipWithError("import check failed");
+  }
 }
 
-void BM_Sqlite3Import(benchmark::State& state) {
-  Data();
-  const fs::path folder = Data().dir / "sqlite3-import";
-  TimeChild(state, "sqlite3 .import", [&] {
-    fs::path db = FreshEmpty(folder, "practice.sqlite");
-    return "sqlite3 " + Quote(db) + " 'PRAGMA synchronous=NORMAL' BEGIN '.import --csv " + Data().adrCsv.string() + " adr' '.import --csv " +
-           Data().patCsv.string() + " pat' COMMIT";
-  }, 0);
-  // The same rows arrived.
-  auto check = RunChild("sqlite3 " + Quote(folder / "practice.sqlite") + " 'SELECT count(*) FROM pat' 'SELECT count(*) FROM adr'");
-  if (check.lines != 2) state.SkipWithError("sqlite3 import check failed");
-}
-
-BENCHMARK(BM_ReadForwardOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Sqlite3ReadsTheSameColumns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_ReadFull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadProcessesPaired)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PeakForwardOnlyRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PeakFullRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_CliPatients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Sqlite3ThreeColumns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_CliImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Sqlite3Import)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PatientsPaired)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ImportPaired)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Child mode: read the last `rows` patients of the practice at `root`,
 // every field into members, and exit.
@@ -307,9 +332,9 @@ void PrintRatios() {
     if (bound > 0) std::printf("  (bound %.1f)", bound);
     std::printf("\n");
   };
-  std::printf("\nRatios (wall-clock means of this run):\n");
+  std::printf("\nRatios (medians of paired runs, whole process against whole process):\n");
   ratio("read, forward-only", "read forward-only", "sqlite3 all columns", 1.5);
-  ratio("read, full", "read full", "sqlite3 all columns", 0);
+  ratio("read, full", "read full", "sqlite3 all columns (full pair)", 0);
   ratio("moxfremd patients", "moxfremd patients", "sqlite3 three columns", 2.0);
   ratio("moxfremd import", "moxfremd import", "sqlite3 .import", 3.0);
   std::printf("\nPeak RSS of a process reading 10,000 / 100,000 patients:\n");

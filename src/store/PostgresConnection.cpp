@@ -6,7 +6,8 @@
 // in its remaining rows (the rows its snapshot saw at its start), which is
 // what SQLite's interleaved statements give. A write inside a transaction
 // runs under a savepoint of its own: a refused write (a duplicate key)
-// leaves the transaction usable, as in SQLite. No wait for the server is
+// leaves the transaction usable, as in SQLite; in an all-or-nothing
+// transaction (a bulk load) writes and inner levels go without one. No wait for the server is
 // without limit: every result comes through PgSession::NextResult.
 #include <postgresql/libpq-fe.h>
 
@@ -153,7 +154,7 @@ class PgStatement final : public Statement {
     }
     if (m_writes) {
       s.beforeChange();
-      if (s.depth > 0) {
+      if (s.depth > 0 && !s.allOrNothing) {
         if (auto st = s.Simple("SAVEPOINT mox_write", "savepoint"); !st) return st;
         m_savepoint = true;
       }
@@ -219,7 +220,10 @@ class PgStatement final : public Statement {
   void Ended(PgResult r) {
     ExecStatusType s = PQresultStatus(r.get());
     if (s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK) {
-      if (m_writes) m_session->changes = support::ParseInteger(PQcmdTuples(r.get()), 0).value_or(0);
+      if (m_writes) {
+        m_session->changes = support::ParseInteger(PQcmdTuples(r.get()), 0).value_or(0);
+        m_session->rowsWritten += m_session->changes;
+      }
       if (m_columns == 0) m_columns = PQnfields(r.get());
     } else if (!m_error) {
       m_error = m_session->Failure(r.get(), "step");
@@ -291,6 +295,11 @@ class PgConnection final : public Connection {
   }
 
   support::Status Begin() override {
+    if (m_session->allOrNothing) {
+      m_session->levelMarks.push_back(m_session->rowsWritten);
+      ++m_session->depth;
+      return {};
+    }
     if (m_session->depth > 0) return Level("SAVEPOINT sp" + std::to_string(m_session->depth), +1);
     // A reader's transaction is one snapshot, as an SQLite read transaction is.
     if (auto st = ExecScript(m_readOnly ? "BEGIN ISOLATION LEVEL REPEATABLE READ" : "BEGIN"); !st) return st;
@@ -307,12 +316,24 @@ class PgConnection final : public Connection {
   support::Status Commit() override {
     int depth = m_session->depth;
     if (depth == 0) return support::MakeError(Errc::Internal, "commit without transaction");
+    if (depth > 1 && m_session->allOrNothing) {
+      m_session->levelMarks.pop_back();
+      --m_session->depth;
+      return {};
+    }
     if (depth > 1) return Level("RELEASE SAVEPOINT sp" + std::to_string(depth - 1), -1);
     if (auto st = m_session->Ready(); !st) return st;
     BeforeChange();
+    if (m_session->innerUndone) {
+      // Rows of an inner level that was given up are still in: none may stay.
+      auto st = Rollback();
+      if (!st) return st;
+      return support::MakeError(Errc::Io, "commit: part of the transaction failed after it had changed rows; "
+                                          "everything was rolled back");
+    }
     auto r = m_session->Exec("COMMIT", "commit");
     if (!r) return r.error();
-    m_session->depth = 0;
+    EndTransaction();
     // A transaction that failed on the server ends in ROLLBACK even when asked to commit.
     if (std::strcmp(PQcmdStatus(r->get()), "COMMIT") != 0)
       return support::MakeError(Errc::Io, "commit: the database rolled the transaction back after an earlier failure");
@@ -322,11 +343,17 @@ class PgConnection final : public Connection {
   support::Status Rollback() override {
     int depth = m_session->depth;
     if (depth == 0) return support::MakeError(Errc::Internal, "rollback without transaction");
+    if (depth > 1 && m_session->allOrNothing) {
+      if (m_session->levelMarks.back() != m_session->rowsWritten) m_session->innerUndone = true;
+      m_session->levelMarks.pop_back();
+      --m_session->depth;
+      return {};
+    }
     if (depth > 1) {
       std::string sp = "sp" + std::to_string(depth - 1);
       return Level("ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp, -1, true);
     }
-    m_session->depth = 0;  // the level is over either way; a lost connection took it along
+    EndTransaction();  // the level is over either way; a lost connection took it along
     if (!m_session->Usable()) return m_session->Lost("rollback");
     return ExecScript("ROLLBACK");
   }
@@ -334,6 +361,13 @@ class PgConnection final : public Connection {
   int TransactionDepth() const override { return m_session->depth; }
   bool ReadOnly() const override { return m_readOnly; }
   std::int64_t Changes() const override { return m_session->changes; }
+
+  void SetAllOrNothing() override {
+    if (m_session->depth == 1 && !m_readOnly) m_session->allOrNothing = true;
+  }
+
+  support::Result<std::unique_ptr<RowWriter>> WriteRows(const std::string& table,
+                                                        const std::vector<std::string>& columns) override;
 
   std::int64_t LastInsertId() const override {
     if (!m_session->Ready()) return 0;
@@ -343,6 +377,15 @@ class PgConnection final : public Connection {
   }
 
  private:
+  void EndTransaction() {
+    PgSession& s = *m_session;
+    s.depth = 0;
+    s.allOrNothing = false;
+    s.rowsWritten = 0;
+    s.levelMarks.clear();
+    s.innerUndone = false;
+  }
+
   // A savepoint level: opened (+1) or ended (-1). A rollback ends the level
   // even when it fails.
   support::Status Level(const std::string& sql, int step, bool always = false) {
@@ -354,6 +397,14 @@ class PgConnection final : public Connection {
   std::shared_ptr<PgSession> m_session;
   bool m_readOnly;
 };
+
+support::Result<std::unique_ptr<RowWriter>> PgConnection::WriteRows(const std::string& table,
+                                                                    const std::vector<std::string>& columns) {
+  if (m_readOnly) return support::MakeError(Errc::AccessDenied, "copy: a read-only connection");
+  if (auto st = m_session->Ready(); !st) return st.error();
+  BeforeChange();
+  return StartCopy(m_session, table, columns);
+}
 
 }  // namespace
 

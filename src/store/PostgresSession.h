@@ -30,6 +30,12 @@ struct PgSession {
   std::uint64_t statements = 0;    // statement names handed out
   int depth = 0;                   // transaction levels
   std::int64_t changes = 0;        // rows of the last INSERT/UPDATE/DELETE
+  // An all-or-nothing transaction (Connection::SetAllOrNothing): writes run
+  // without a savepoint, inner levels exist only here.
+  bool allOrNothing = false;
+  std::int64_t rowsWritten = 0;    // rows the transaction changed so far
+  std::vector<std::int64_t> levelMarks;  // rowsWritten as each inner level began
+  bool innerUndone = false;        // an inner level that changed rows was rolled back
   const void* active = nullptr;    // the statement whose results are pending
   bool givenUp = false;            // no answer in time: the connection is not used again
   std::function<void()> drainActive;
@@ -69,5 +75,11 @@ struct PgSession {
   std::chrono::milliseconds AnswerWait() const;
   std::chrono::milliseconds ServerStatementLimit() const;
 };
+
+// Starts COPY ... FROM STDIN into `table` on a free connection (the caller
+// made it Ready and told its cursors); the writer holds the connection
+// until it ends.
+support::Result<std::unique_ptr<RowWriter>> StartCopy(const std::shared_ptr<PgSession>& session, const std::string& table,
+                                                      const std::vector<std::string>& columns);
 
 }  // namespace store

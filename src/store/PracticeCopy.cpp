@@ -37,35 +37,32 @@ support::Result<std::int64_t> Count(Connection& c, const std::string& table) {
   return ValueInt((*rows)[0][0]);
 }
 
-std::string InsertSql(const std::string& table, const Statement& row) {
-  std::string cols, marks;
-  for (int i = 0; i < row.ColumnCount(); ++i) {
-    cols += (i ? ", " : "") + row.ColumnName(i);
-    marks += i ? ", ?" : "?";
-  }
-  return "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
-}
-
 support::Status CopyTable(Connection& from, Connection& to, const std::string& table) {
   auto read = from.Prepare("SELECT * FROM " + table + " ORDER BY id");
   if (!read) return read.error();
-  std::unique_ptr<Statement> write;
+  std::unique_ptr<RowWriter> write;
+  Row row;
   for (;;) {
     auto more = (*read)->Step();
     if (!more) return more.error();
     if (!*more) break;
+    const int n = (*read)->ColumnCount();
     if (!write) {
-      for (int i = 0; i < (*read)->ColumnCount(); ++i)
-        if (!PlainName((*read)->ColumnName(i))) return MakeError(Errc::Unsupported, "copy: a column with an unusual name in " + table);
-      auto prepared = to.Prepare(InsertSql(table, **read));
-      if (!prepared) return prepared.error();
-      write = std::move(*prepared);
+      std::vector<std::string> columns;
+      for (int i = 0; i < n; ++i) {
+        columns.push_back((*read)->ColumnName(i));
+        if (!PlainName(columns.back())) return MakeError(Errc::Unsupported, "copy: a column with an unusual name in " + table);
+      }
+      auto writer = to.WriteRows(table, columns);
+      if (!writer) return writer.error();
+      write = std::move(*writer);
     }
-    for (int i = 0; i < (*read)->ColumnCount(); ++i)
-      if (auto st = write->Bind(i + 1, (*read)->Column(i)); !st) return st;
-    for (auto step = write->Step(); !step || *step; step = write->Step())
-      if (!step) return MakeError(step.error().code, table + ": " + step.error().message);
-    if (auto st = write->Reset(); !st) return st;
+    row.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = (*read)->Column(i);
+    if (auto st = write->Add(row); !st) return MakeError(st.error().code, table + ": " + st.error().message);
+  }
+  if (write) {
+    if (auto st = write->Finish(); !st) return MakeError(st.error().code, table + ": " + st.error().message);
   }
   std::string follow = RowIdsFollowSql(to.Dialect(), table);
   if (follow.empty()) return {};
@@ -91,6 +88,7 @@ support::Result<std::vector<TableCount>> CopyPractice(Connection& from, Connecti
   if (!tables) return tables.error();
   Transaction tx(to);
   if (auto st = tx.Begin(); !st) return st.error();
+  to.SetAllOrNothing();  // a table that does not arrive whole leaves the target empty
   for (const auto& table : *tables) {
     auto held = Count(to, table);
     if (!held) return held.error();

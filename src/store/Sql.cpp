@@ -124,3 +124,67 @@ support::Result<std::int64_t> Execute(Connection& c, std::string_view sql, const
 }
 
 }  // namespace store
+
+namespace store {
+namespace {
+
+// The portable writer: one prepared INSERT, run once a row.
+class InsertWriter final : public RowWriter {
+ public:
+  InsertWriter(std::unique_ptr<Statement> insert, size_t columns) : m_insert(std::move(insert)), m_columns(columns) {}
+  support::Status Add(const std::vector<Value>& row) override {
+    if (row.size() != m_columns)
+      return support::MakeError(support::Errc::InvalidArgument, "copy: " + std::to_string(row.size()) + " values for " +
+                                                                    std::to_string(m_columns) + " columns");
+    auto st = Store(row);
+    if (!st && !m_failed) m_failed = st.error();
+    return st;
+  }
+  support::Status Finish() override {
+    if (m_failed) return *m_failed;
+    return {};
+  }
+
+ private:
+  support::Status Store(const std::vector<Value>& row) {
+    if (auto st = m_insert->BindAll(row); !st) return st;
+    for (auto step = m_insert->Step(); !step || *step; step = m_insert->Step())
+      if (!step) return step.error();
+    return m_insert->Reset();
+  }
+
+  std::unique_ptr<Statement> m_insert;
+  size_t m_columns;
+  std::optional<support::Error> m_failed;
+};
+
+}  // namespace
+
+support::Result<std::unique_ptr<RowWriter>> Connection::WriteRows(const std::string& table,
+                                                                  const std::vector<std::string>& columns) {
+  std::string cols, marks;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    cols += (i ? ", " : "") + columns[i];
+    marks += i ? ", ?" : "?";
+  }
+  auto insert = Prepare("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")");
+  if (!insert) return insert.error();
+  return std::unique_ptr<RowWriter>(new InsertWriter(std::move(*insert), columns.size()));
+}
+
+support::Result<std::int64_t> InsertRow(Connection& c, std::string_view insertSql, const std::vector<Value>& args) {
+  if (c.Dialect() == Dialect::Sqlite) {
+    auto changed = Execute(c, insertSql, args);
+    if (!changed) return changed.error();
+    return c.LastInsertId();
+  }
+  // A duplicate is no failure on the server, so the transaction needs no
+  // savepoint to go on after it.
+  auto rows = Query(c, std::string(insertSql) + " ON CONFLICT DO NOTHING RETURNING id", args);
+  if (!rows) return rows.error();
+  if (rows->empty())
+    return support::MakeError(support::Errc::Conflict, "a row with the same unique key is already stored");
+  return ValueInt((*rows)[0][0]);
+}
+
+}  // namespace store

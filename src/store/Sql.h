@@ -60,6 +60,20 @@ class Statement {
 
 class Cursor;
 
+// Rows stored into one table in one go, in the columns named when it was
+// made. Nothing else may run on the connection until Finish (or the
+// writer's end, which gives the load up: it stores nothing on PostgreSQL
+// and leaves the transaction failed).
+class RowWriter {
+ public:
+  virtual ~RowWriter() = default;
+  // One row, a value per column.
+  virtual support::Status Add(const std::vector<Value>& row) = 0;
+  // Stores what is still pending; the failure of any row is told here at
+  // the latest.
+  virtual support::Status Finish() = 0;
+};
+
 enum class Dialect { Sqlite, Postgres };
 
 // Error codes a backend reports (support::Errc):
@@ -92,6 +106,20 @@ class Connection {
   // than RETURNING in SQLite, which runs it as a trigger and so keeps a
   // statement journal (a copy of every page it touches) inside a transaction.
   virtual std::int64_t LastInsertId() const = 0;
+
+  // Declares the open outermost (read-write) transaction all or nothing: its
+  // caller gives it up whole when a write fails (a bulk load). A backend may
+  // then spare what keeps a transaction usable after a refused write
+  // (PostgreSQL: a savepoint round trip around every write and every inner
+  // level). An inner level rolled back after it changed rows then fails the
+  // whole transaction: its Commit rolls back and says so. Ends with the
+  // transaction.
+  virtual void SetAllOrNothing() {}
+
+  // A writer of many rows into `table` (plain names, the caller's). By
+  // default a prepared INSERT a row; PostgreSQL streams them with COPY.
+  virtual support::Result<std::unique_ptr<RowWriter>> WriteRows(const std::string& table,
+                                                                const std::vector<std::string>& columns);
 
   // A statement prepared once and kept by the connection, keyed by its text:
   // reset, bindings cleared. It stays the connection's; run it to its end
@@ -189,6 +217,12 @@ class Transaction {
 support::Result<std::vector<Row>> Query(Connection& c, std::string_view sql, const std::vector<Value>& args = {});
 // Prepares, binds and runs a statement without result rows; returns Changes().
 support::Result<std::int64_t> Execute(Connection& c, std::string_view sql, const std::vector<Value>& args = {});
+// Runs `INSERT INTO t (...) VALUES (...)` of one row and returns the new
+// row's id. A row a unique key refuses fails with Conflict and leaves the
+// transaction usable, without a savepoint on PostgreSQL (which gets the id
+// back with the insert: one round trip). SQLite reads the last id instead
+// of RETURNING (see LastInsertId).
+support::Result<std::int64_t> InsertRow(Connection& c, std::string_view insertSql, const std::vector<Value>& args);
 
 enum class OpenMode { ReadWrite, ReadOnly };
 

@@ -300,9 +300,7 @@ support::Result<std::int64_t> CKtRSet::Insert(const std::string& table, std::vec
   cols.insert(cols.begin(), "rowver");
   args.insert(args.begin(), Value(kNewRowVersion));
   std::vector<std::string> marks(cols.size(), "?");
-  auto changed = store::Execute(c, "INSERT INTO " + table + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") + ")", args);
-  if (!changed) return changed.error();
-  return c.LastInsertId();
+  return store::InsertRow(c, "INSERT INTO " + table + " (" + Join(cols, ", ") + ") VALUES (" + Join(marks, ", ") + ")", args);
 }
 
 int CKtRSet::Write(const std::string& user) {

@@ -296,6 +296,8 @@ support::Result<std::size_t> Import(CKtDatabase& db, Parse parse) {
   if (!c) return MakeError(Errc::InvalidArgument, "practice database not open");
   store::Transaction tx(*c);
   if (auto st = tx.Begin(); !st) return st.error();
+  // Any record refused ends the whole import: no write needs to be undone alone.
+  c->SetAllOrNothing();
   Importer importer(db);
   if (!parse(importer)) return importer.Failure();
   if (auto st = importer.Finish(); !st) return st.error();
