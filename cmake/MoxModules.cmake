@@ -27,7 +27,8 @@ function(mox_module name)
 endfunction()
 
 mox_module_sources(moxpostgres
-  src/store/PostgresConnection.cpp src/store/PostgresSession.cpp src/store/PostgresModuleEntry.cpp)
+  src/store/PostgresConnection.cpp src/store/PostgresSession.cpp src/store/PostgresRowWriter.cpp
+  src/store/PostgresModuleEntry.cpp)
 mox_module_sources(moxhttp src/net/HttpClient.cpp)
 mox_module_sources(moxxslt src/xml/XslTransform.cpp)
 mox_module_sources(moxcrypto src/host/CryptoModuleEntry.cpp)

@@ -10,8 +10,16 @@
 
 namespace ebz {
 
+// How long a PEM certificate is valid from `nowUtc` ("YYYYMMDDHHMMSSZ").
+struct CertificateSpan {
+  enum class State { Valid, Unreadable, NotYetValid, NoEndDate, BadClock } state = State::Unreadable;
+  int days = 0;     // from now to its end (negative: ended)
+  int seconds = 0;  // and the rest of the day
+};
+
 struct CardsModule {
   support::Status (*issue)(const std::vector<std::string>& holders);
+  CertificateSpan (*span)(const std::string& pem, const std::string& nowUtc);
 };
 
 inline constexpr compat::ModuleSpec kCardsModuleSpec{"moxcards", "MoxCardsModule", "the test card issuer", "libssl3"};
@@ -21,5 +29,7 @@ bool IsCardHolderName(const std::string& name);
 
 // In the module: MakeTestCards hands over to it.
 support::Status IssueTestCards(const std::vector<std::string>& holders);
+// In the module: the validity check of `moxfremd doctor`.
+CertificateSpan CertificateSpanOf(const std::string& pem, const std::string& nowUtc);
 
 }  // namespace ebz

@@ -162,10 +162,33 @@ support::Status IssueTestCards(const std::vector<std::string>& holders) {
   return {};
 }
 
+CertificateSpan CertificateSpanOf(const std::string& pem, const std::string& nowUtc) {
+  using Time = std::unique_ptr<ASN1_TIME, decltype(&ASN1_TIME_free)>;
+  CertificateSpan span;
+  Time now(ASN1_TIME_new(), ASN1_TIME_free);
+  if (!now || ASN1_TIME_set_string(now.get(), nowUtc.c_str()) != 1) {
+    span.state = CertificateSpan::State::BadClock;
+    return span;
+  }
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+  Cert cert(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr, X509_free);
+  if (!cert) return span;
+  if (ASN1_TIME_compare(X509_get0_notBefore(cert.get()), now.get()) > 0) {
+    span.state = CertificateSpan::State::NotYetValid;
+    return span;
+  }
+  if (ASN1_TIME_diff(&span.days, &span.seconds, now.get(), X509_get0_notAfter(cert.get())) != 1) {
+    span.state = CertificateSpan::State::NoEndDate;
+    return span;
+  }
+  span.state = CertificateSpan::State::Valid;
+  return span;
+}
+
 }  // namespace ebz
 
 namespace {
-const ebz::CardsModule kTable{&ebz::IssueTestCards};
+const ebz::CardsModule kTable{&ebz::IssueTestCards, &ebz::CertificateSpanOf};
 }
 
 extern "C" __attribute__((visibility("default"))) const void* MoxCardsModule() { return &kTable; }
