@@ -11,6 +11,9 @@ bool IsElevated();
 // The machine's host name as the kernel has it ("" when unknown).
 std::string HostName();
 
+// The login name of the process's effective user ("" when unknown).
+std::string UserName();
+
 // Standard error is a terminal (not a file or pipe).
 bool StderrIsTerminal();
 
