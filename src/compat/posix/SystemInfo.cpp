@@ -22,7 +22,8 @@ std::string UserName() {
   passwd entry{};
   passwd* found = nullptr;
   char buffer[4096];
-  if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_name) return {};
+  if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_name || !*found->pw_name)
+    return std::to_string(::geteuid());
   return found->pw_name;
 }
 
