@@ -64,6 +64,7 @@ TEST_F(AuditJournalCli, EveryHandOffWritesItsEntry) {
        {"1001\t1\tTelematik signature\tEBZ sign 0111123452403ZE000000100100101\tidentity,insurance,findings\tsent",
         "1001\t1\tKIM\tEBZ send IK *\tidentity,insurance,findings\tsent"}},
       {"archive file 1001 '" + (Root() / "brief.pdf").string() + "'", "", {"1001\t1\tdocument archive\tarchive file\tidentity,documents\tsent"}},
+      {"letter Vorsorge.rtf --out 'C:\\Mox\\Temp\\v.rtf' '[NAME]=Eva Muster'", "", {"\t1\tword processor\tletter Vorsorge.rtf\tidentity,address\tsent"}},
       {"gdpdu export '" + (Root() / "gdpdu").string() + "'", "", {"many\t\ttax audit (GDPdU)\tgdpdu export\tidentity,address,findings,billing\tsent"}},
   };
   size_t seen = 0;
