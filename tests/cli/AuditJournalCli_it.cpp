@@ -52,6 +52,7 @@ TEST_F(AuditJournalCli, EveryHandOffWritesItsEntry) {
     std::vector<std::string> entries;  // patient, count, receiver, operation, kinds, outcome (tabs), one per entry
   } handOffs[] = {
       {"call Pat2VDDSmedia 1001 MOXSIM_ROENTGEN", "true", {"1001\t1\tVDDS-media MOXSIM_ROENTGEN\tPat2VDDSmedia\tidentity,address,insurance\tsent"}},
+      {"vddsmedia take 1001", "", {"1001\t1\tVDDS-media BVS_ARCHIV\ttake pictures\tidentity,address,insurance\tsent"}},
       {"call Pat2Sidexis 1001", "true", {"1001\t1\tSIDEXIS\tPat2Sidexis\tidentity\tsent"}},
       {"call Pat2Kodak 1001", "true", {"1001\t1\tKodak\tPat2Kodak\tidentity\tsent"}},
       {"call Pat2byzz 1003", "true", {"1003\t1\tbyzz\tPat2byzz\tidentity\tsent"}},
