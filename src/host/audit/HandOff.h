@@ -26,7 +26,8 @@ struct HandOff {
 // Writes the entry (time, this workstation's name, the process's user, outcome
 // "sent") on the practice database's read-write handle, opening it when the
 // host has not. The error says why it could not be written; nothing is stored
-// then.
+// then. Call it outside the caller's own transactions: inside one the entry is
+// a savepoint that a rollback of the caller would take back after the data left.
 support::Result<Entry> JournalHandOff(const HandOff& handOff);
 
 // JournalHandOff for callers that can only answer true/false: on failure it
