@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "documents/OpenFile.h"
 #include "documents/RtfLetter.h"
+#include "host/audit/HandOff.h"
 #include "support/CodePage.h"
 
 namespace cli {
@@ -35,6 +36,8 @@ int Run(const std::vector<std::string>& args) {
   if (auto st = documents::MakeLetter(support::Utf8ToAnsi(args[0]), values, out); !st)
     return Failure("letter: " + st.error().message);
   std::cout << support::AnsiToUtf8(out) << "\n";
+  if (auto logged = host::audit::JournalHandOff(documents::LetterHandOff(support::Utf8ToAnsi(args[0]))); !logged)
+    return Failure("letter: made but not opened: " + logged.error().message);
   if (auto st = documents::OpenCopyWithWait(out); !st) {
     const bool opened = st.error().code == support::Errc::Timeout;
     return Failure((opened ? "letter: made and opened, but " : "letter: made but not opened: ") + st.error().message);

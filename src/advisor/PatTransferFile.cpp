@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "compat/PathMap.h"
+#include "host/audit/HandOff.h"
 #include "host/KtFiles.h"
 #include "host/Trace.h"
 #include "host/xml/CKtSimpleXMLReader.h"
@@ -60,6 +61,9 @@ void ReadHead(const CKtXMLElement& element, SOvPlanHead& head) {
 }  // namespace
 
 bool CPatTransfer::Export(const std::string& path) {
+  if (!host::audit::RecordHandOff({"patient advisor", "advisor export", pvspatnr,
+                                   host::audit::kIdentity | host::audit::kAddress | host::audit::kFindings}))
+    return false;
   if (!DeleteOld(path)) return false;
   CKtXMLWriter w;
   w.StartDocument();

@@ -9,6 +9,7 @@
 #include "archive/AblageJournal.h"
 #include "archive/ArchivEntries.h"
 #include "compat/PathMap.h"
+#include "host/audit/HandOff.h"
 #include "host/KtDate.h"
 #include "host/MsgBox.h"
 #include "host/Trace.h"
@@ -169,7 +170,16 @@ bool CMoxArchiv::AblageDocument(compat::HWND owner, const std::string& patNr, co
     ordner = ok ? dlg.m_Ordner : ordner;
     docType = ok ? dlg.m_DocType : -1;
   }
-  if (auto id = host::ExternArchivId(); docType < 0 || !id || !LstSetzeDaten(pat, *id)) return false;
+  auto id = host::ExternArchivId();
+  if (docType < 0 || !id) return false;
+  const host::audit::HandOff handOff{"document archive", "archive file", patNr,
+                                     host::audit::kIdentity | host::audit::kDocuments};
+  if (silent) {
+    if (auto logged = host::audit::JournalHandOff(handOff); !logged) return Fail(logged.error().message);
+  } else if (!host::audit::RecordHandOff(handOff)) {
+    return Fail("the audit journal cannot be written");
+  }
+  if (!LstSetzeDaten(pat, *id)) return false;
   archive::AblageJournal journal;
   if (auto st = journal.Open(); !st) return Fail(st.error().message);
   using Stand = archive::AblageSchritt::Stand;

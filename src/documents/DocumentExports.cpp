@@ -4,6 +4,7 @@
 #include "documents/OpenFile.h"
 #include "documents/RtfLetter.h"
 #include "host/ExportGuard.h"
+#include "host/audit/HandOff.h"
 #include "host/Trace.h"
 #include "moxfremd/Documents.h"
 
@@ -34,6 +35,7 @@ bool ShowRTFFileEx(compat::HWND window, const char* templateName, const CMapStri
                    const char* outputPath) try {
   if (!templateName || !outputPath) return false;
   if (!Traced(documents::MakeLetter(templateName, values, outputPath))) return false;
+  if (!host::audit::RecordHandOff(documents::LetterHandOff(templateName))) return false;
   return Traced(documents::OpenCopyWithWait(outputPath));
 } MOX_EXPORT_CATCH("documents", false)
 

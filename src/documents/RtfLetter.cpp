@@ -74,6 +74,10 @@ support::Status MakeLetter(std::string_view templateName, const CMapStringToStri
   return {};
 }
 
+host::audit::HandOff LetterHandOff(std::string_view templateName) {
+  return {"word processor", "letter " + std::string(templateName), {}, host::audit::kIdentity | host::audit::kAddress};
+}
+
 support::Result<std::string> TempLetterPath() {
   std::string name = GetTempFilePath("", "moxfremd");
   if (name.empty()) return support::MakeError(support::Errc::Io, "no temporary file name");

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/audit/HandOff.h"
 #include "moxfremd/Documents.h"
 #include "support/Result.h"
 
@@ -31,6 +32,11 @@ std::string FillTemplate(std::string text, const CMapStringToString& values);
 // read; Io when the letter cannot be saved.
 support::Status MakeLetter(std::string_view templateName, const CMapStringToString& values,
                            const std::string& outputPath);
+
+// The journal entry of a letter opened in the word processor: the letter's
+// values name no patient key, so the entry names the template (patient left
+// empty) and the address data a letter carries.
+host::audit::HandOff LetterHandOff(std::string_view templateName);
 
 // A fresh temporary name for a letter: "<temp>\mox<4 hex>.rtf".
 support::Result<std::string> TempLetterPath();

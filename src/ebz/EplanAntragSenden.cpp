@@ -5,6 +5,7 @@
 #include "ebz/EbzSendClaim.h"
 #include "ebz/EbzTelematik.h"
 #include "ebz/EbzTransportReport.h"
+#include "host/audit/HandOff.h"
 #include "host/KtDate.h"
 #include "host/KtText.h"
 #include "host/MsgBox.h"
@@ -22,6 +23,8 @@ using namespace support::literals;
 namespace {
 
 constexpr const char* kTrace = "EBZ";
+// What a plan application carries: the patient, the insurance and the planned treatment.
+constexpr unsigned kApplicationData = host::audit::kIdentity | host::audit::kInsurance | host::audit::kFindings;
 
 // "…\EEBZ0_<number>.xml" -> "<number>"
 std::string AntragFromFile(const std::string& file) {
@@ -102,6 +105,9 @@ bool CEplanAntrag::SignAntragFile(compat::HWND, const std::string& patNr, const 
   bool ok = false;
   if (stored.empty() || !LoadFileDB(stored, input)) {
     HaltE("Fehler Signieren", "Der zu signierende Antrag konnte nicht aus der Datenbank geladen werden");
+  } else if (!IsKIMSimulationActive() && !host::audit::RecordHandOff({"Telematik signature", "EBZ sign " + antrag, pat,
+                                                                      kApplicationData})) {
+    // Not journalled: the document does not go to the signature card.
   } else {
     std::unique_ptr<ProgressBox> box;
     if (progress) box = std::make_unique<ProgressBox>("Bitte warten", "Das Dokument wird signiert..");
@@ -151,7 +157,8 @@ int CEplanAntrag::KimTransport(void* progress, const std::string& patNr, const s
   }
   const std::string copy = GetMoxTempPath() + GetFileName(toSend);
   int result = -1;
-  if (LoadFileDB(toSend, copy)) result = ebz::ModuleSend(progress, service, kim, Trim(patNr), ik, GetFileName(fileName), copy);
+  if (!host::audit::RecordHandOff({"KIM", "EBZ send IK " + Trim(ik), patNr, kApplicationData})) result = -1;
+  else if (LoadFileDB(toSend, copy)) result = ebz::ModuleSend(progress, service, kim, Trim(patNr), ik, GetFileName(fileName), copy);
   DeleteFileDB(copy);
   if (result != 1 && toSend != signedPath) DeleteFileDB(toSend);
   return trace.Return(result);

@@ -13,6 +13,8 @@ namespace host {
 struct CryptoModule {
   // The 16 bytes of the MD5 digest, or empty when the digest is unavailable.
   std::string (*md5)(std::string_view bytes);
+  // The 32 bytes of the SHA-256 digest, or empty when unavailable.
+  std::string (*sha256)(std::string_view bytes);
   // The 32 bytes of HMAC-SHA256, or empty when unavailable.
   std::string (*hmacSha256)(std::string_view key, std::string_view message);
   // `size` bytes from the system's randomness, or empty when it has none to give.

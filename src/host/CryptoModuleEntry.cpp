@@ -8,13 +8,17 @@
 namespace host {
 namespace {
 
-std::string Md5(std::string_view bytes) {
+// Fails only when the digest is unavailable (MD5 under a FIPS-only provider).
+std::string Digest(std::string_view bytes, const EVP_MD* md) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned size = 0;
-  // Fails only when the digest is unavailable (a FIPS-only provider).
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr) != 1) return {};
+  if (!md || EVP_Digest(bytes.data(), bytes.size(), digest, &size, md, nullptr) != 1) return {};
   return std::string(reinterpret_cast<const char*>(digest), size);
 }
+
+std::string Md5(std::string_view bytes) { return Digest(bytes, EVP_md5()); }
+
+std::string Sha256(std::string_view bytes) { return Digest(bytes, EVP_sha256()); }
 
 std::string HmacSha256(std::string_view key, std::string_view message) {
   unsigned char mac[EVP_MAX_MD_SIZE];
@@ -31,7 +35,7 @@ std::string RandomBytes(std::size_t size) {
   return bytes;
 }
 
-const CryptoModule kTable{&Md5, &HmacSha256, &RandomBytes};
+const CryptoModule kTable{&Md5, &Sha256, &HmacSha256, &RandomBytes};
 
 }  // namespace
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/audit/HandOff.h"
 #include "host/MsgBox.h"
 #include "host/Trace.h"
 #include "host/Workstation.h"
@@ -106,8 +107,11 @@ bool IsSuccessAnswer(const std::string& body) {
   return success != answer.end() && success->is_boolean() && success->get<bool>();
 }
 
-bool RufePatient(CMeditecConnect& connect, const std::string& scope, int index, const std::string& text) {
+bool RufePatient(CMeditecConnect& connect, const std::string& scope, int index, const std::string& text,
+                 const std::string& patientNumber) {
   const SMeditecPlayer player = ReadPlayer(scope, index);
+  if (!host::audit::RecordHandOff({"waiting-room player " + player.name, "patient call", patientNumber, host::audit::kIdentity}))
+    return false;
   const std::string url = PatientCallUrl(player.location, text, player.key);
   MoxOpenProgressBox("Patient rufen", support::Ansi("Bitte warten Sie, während die Anfrage gesendet wird."));
   const std::string body = connect.GetProxyResponse(url);

@@ -42,7 +42,10 @@ bool IsSuccessAnswer(const std::string& body);
 
 // Calls the patient on the player stored at `index` of the scope's list,
 // behind the progress box "Patient rufen". True when the player confirmed.
-// Nothing stored changes either way.
-bool RufePatient(CMeditecConnect& connect, const std::string& scope, int index, const std::string& text);
+// The call is journalled first as a hand-off of `patientNumber` (empty: a
+// text not made for a patient of the practice); when it cannot be, nothing
+// is sent. Nothing else stored changes either way.
+bool RufePatient(CMeditecConnect& connect, const std::string& scope, int index, const std::string& text,
+                 const std::string& patientNumber = {});
 
 }  // namespace patientcall

@@ -45,7 +45,7 @@ bool CDiaPatientenrufMeditecPlayer::Send() {
     HaltI("Hinweis", support::Ansi("Bitte wählen Sie einen Meditec-Player aus, um die Nachricht abzusenden."));
     return false;
   }
-  if (!patientcall::RufePatient(m_connect, m_scope, m_list[selected].index, m_text.GetWindowText())) {
+  if (!patientcall::RufePatient(m_connect, m_scope, m_list[selected].index, m_text.GetWindowText(), m_patNr)) {
     HaltE("Fehler", "Die Nachricht konnte nicht zugestellt werden.");
     return false;
   }

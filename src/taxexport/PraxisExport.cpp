@@ -5,6 +5,7 @@
 #include "compat/PathMap.h"
 #include "taxexport/GDPDUWerte.h"
 #include "taxexport/PraxisTabellen.h"
+#include "host/audit/HandOff.h"
 #include "host/KtDate.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
@@ -170,6 +171,13 @@ support::Result<ExportErgebnis> ExportierePraxis(const ExportAuftrag& auftrag) {
   // Without a start the period begins with the earliest row written.
   const std::string von = !lauf.von.empty() ? lauf.von : !lauf.fruehestesDatum.empty() ? lauf.fruehestesDatum : lauf.bis;
   for (CGDPDUTable& t : tabellen) t.SetValidity(von, lauf.bis);
+  // Journalled before the index makes the folder an export: without an entry
+  // the run fails and its files are removed.
+  auto journalled = host::audit::JournalHandOff({"tax audit (GDPdU)", "gdpdu export", host::audit::kManyPatients,
+                                                 host::audit::kIdentity | host::audit::kAddress | host::audit::kFindings |
+                                                     host::audit::kBilling,
+                                                 static_cast<std::int64_t>(patienten.GetRowCount())});
+  if (!journalled) return journalled.error();
   std::string name, ort;
   Lieferant(name, ort);
   CGDPDUPraxis dataSet(name, ort, "Zeitraum " + Db2Date(von) + " bis " + Db2Date(lauf.bis), tabellen);

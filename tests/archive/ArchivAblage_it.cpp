@@ -69,7 +69,7 @@ TEST_F(ArchivAblageTest, ADocumentImportedButNotEnteredGetsItsEntryNextTime) {
   std::vector<SAblageDocument> docs{{A().string(), "Brief a", {}, {}}, {B().string(), "Brief b", {}, {}}};
   {
     CMoxArchiv archiv(nullptr, false, true);
-    archivtest::BusyDatabase busy;
+    archivtest::RefusedArchiveEntries refused;
     EXPECT_FALSE(archiv.AblageDocument(nullptr, "1001", docs, "Briefe", 13, true));
     EXPECT_NE(archiv.LastError().find("the archive entry cannot be written"), std::string::npos) << archiv.LastError();
   }

@@ -50,6 +50,23 @@ class BusyDatabase {
   std::unique_ptr<store::Transaction> m_held;  // rolled back first
 };
 
+// While it lives, no archive entry (table archiv) can be stored; the rest
+// of the practice database, the audit journal included, stays writable.
+class RefusedArchiveEntries {
+ public:
+  RefusedArchiveEntries() { Run("CREATE TRIGGER refuse_archiv BEFORE INSERT ON archiv BEGIN SELECT RAISE(ABORT, 'disk full'); END"); }
+  ~RefusedArchiveEntries() { Run("DROP TRIGGER refuse_archiv"); }
+  RefusedArchiveEntries(const RefusedArchiveEntries&) = delete;
+  RefusedArchiveEntries& operator=(const RefusedArchiveEntries&) = delete;
+
+ private:
+  static void Run(const char* sql) {
+    auto db = store::OpenSqlite(store::PracticeDatabasePath(), store::OpenMode::ReadWrite);
+    ASSERT_TRUE(db.ok()) << db.error().message;
+    ASSERT_TRUE((*db)->ExecScript(sql).ok());
+  }
+};
+
 class ArchivSimRoot : public testkit::TestRoot {
  protected:
   void SetUp() override {

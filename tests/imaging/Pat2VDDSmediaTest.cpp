@@ -7,12 +7,15 @@
 #include "compat/PathMap.h"
 #include "compat/Profile.h"
 #include "host/dialog/DialogDriver.h"
+#include "host/audit/AuditJournal.h"
 #include "host/records/KtDatabase.h"
 #include "host/records/ZPat.h"
 #include "host/records/ZPools.h"
 #include "imaging/vddsmedia/VddsMmi.h"
 #include "moxfremd/VddsMedia.h"
+#include "store/PracticeStore.h"
 #include "support/CodePage.h"
+#include "testkit/FullDisk.h"
 
 using namespace support::literals;
 
@@ -237,6 +240,35 @@ TEST_F(Pat2VDDSmediaTest, AnAnswerTooLargeToReadEndsTheWaitAsAnError) {
   ASSERT_EQ(m_host->Lines().size(), 1u);
   EXPECT_EQ(m_host->Lines()[0].rfind("HaltE|Mox|Fehler beim Lesen der Antwort von IMG: ", 0), 0u) << m_host->Lines()[0];
   EXPECT_TRUE(TempFiles().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class Pat2VDDSmediaJournalTest : public vddstest::VddsMediaRoot {};
+
+TEST_F(Pat2VDDSmediaJournalTest, TheHandOffIsJournalledFirstAndNotMadeWhenTheJournalCannotBeWritten) {
+  AddPatient();
+  RegisterProgram("IMG", "C:\\Img\\img.exe");
+  ASSERT_TRUE(Pat2VDDSmedia("1001", "IMG"));
+  auto entries = host::audit::List(*dbDatabase.Connection());
+  ASSERT_TRUE(entries.ok());
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ((*entries)[0].receiver, "VDDS-media IMG");
+  EXPECT_EQ((*entries)[0].patient, "1001");
+  EXPECT_EQ((*entries)[0].kinds, "identity,address,insurance");
+
+  auto inner = store::OpenPracticeStore(store::OpenMode::ReadWrite);
+  ASSERT_TRUE(inner.ok());
+  dbDatabase.Attach(testkit::FullDisk(std::move(*inner)));
+  EXPECT_FALSE(Pat2VDDSmedia("1001", "IMG"));
+  EXPECT_EQ(m_launcher->commandLines.size(), 1u) << "the program was started without a journal entry";
+  EXPECT_TRUE(TempFiles().empty()) << "a transfer file was written";
+  ASSERT_EQ(m_host->Lines().size(), 1u);
+  EXPECT_NE(m_host->Lines()[0].find("Die Übergabe an VDDS-media IMG wurde nicht ausgeführt"_ansi), std::string::npos)
+      << m_host->Lines()[0];
+  EXPECT_NE(m_host->Lines()[0].find("database or disk is full"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "compat/posix/SystemInfo.h"
 
 #include <pthread.h>
+#include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -15,6 +16,15 @@ std::string HostName() {
   char name[HOST_NAME_MAX + 1] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return {};
   return name;
+}
+
+std::string UserName() {
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_name || !*found->pw_name)
+    return std::to_string(::geteuid());
+  return found->pw_name;
 }
 
 bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }

@@ -11,6 +11,10 @@ bool IsElevated();
 // The machine's host name as the kernel has it ("" when unknown).
 std::string HostName();
 
+// The login name of the process's effective user; its number when the
+// system names none.
+std::string UserName();
+
 // Standard error is a terminal (not a file or pipe).
 bool StderrIsTerminal();
 

@@ -9,6 +9,7 @@
 #include "compat/Registry.h"
 #include "compat/Window.h"
 #include "compat/WindowTable.h"
+#include "host/audit/HandOff.h"
 #include "host/ExportGuard.h"
 #include "host/KtFiles.h"
 #include "host/MsgBox.h"
@@ -142,6 +143,9 @@ int Run(const std::string& patientNumber, std::vector<std::string>* diagnoses) {
   if (!VersionChecks(Setting(dir, "version", "5.0"), diagnoses != nullptr)) return 0;
   const bool minimize = Setting(dir, "minimize", "yes") == "yes";
   const std::string file = imaging::ceph::KranioParameterFile();
+  if (!host::audit::RecordHandOff({"Mox-Kranio", diagnoses ? "MoxStartKranioWithPatDiag" : "MoxStartKranioWithPat",
+                                   patientNumber, host::audit::kIdentity}))
+    return 0;
   // A program started without its parameters would show nobody.
   if (!imaging::ceph::WriteKranioParameters(file, patientNumber, diagnoses != nullptr)) return 0;
   auto process = Start(dir, program, file);

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "host/audit/HandOff.h"
 #include "host/ExportGuard.h"
 #include "host/MsgBox.h"
 #include "host/ServiceUrl.h"
@@ -44,6 +45,17 @@ std::string SendError(const support::Error& error, const std::string& method) {
   return "Fehler beim Senden der Anfrage an den VDDS-Server!";
 }
 
+// The patient a call names: the value of its first parameter whose name
+// speaks of a patient ("PatID", "PATNR", ...); empty when none does.
+std::string PatientOf(const IdentParams& params) {
+  for (const auto& [name, value] : params) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("pat") != std::string::npos) return value;
+  }
+  return {};
+}
+
 // The call without its notice and message box: the error text, empty on success.
 std::string RunCall(const std::string& method, const IdentParams& params, std::string& result) {
   IdentSettings settings = ReadIdentSettings();
@@ -55,6 +67,8 @@ std::string RunCall(const std::string& method, const IdentParams& params, std::s
   IdentRequestText body = BuildIdentRequest(settings.nameSpace, method, settings.user,
                                             IdentPassword(settings.digestInput), params);
   if (body.error != 0) return "Fehler " + std::to_string(body.error) + " beim Zusammenstellen der Anfrage!";
+  if (auto logged = host::audit::JournalHandOff({"VDDS iDENT", method, PatientOf(params), host::audit::kIdentity}); !logged)
+    return support::Ansi("Die Anfrage an den VDDS-Server wurde nicht gesendet: ") + support::Utf8ToAnsi(logged.error().message);
   net::HttpRequest request{"POST", *url, IdentHeaders(settings.nameSpace, method), std::move(body.body),
                            settings.timeout, kMaxAnswerBytes, {}};
   auto response = net::SendHttpRequest(request);

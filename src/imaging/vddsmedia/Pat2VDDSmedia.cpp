@@ -8,6 +8,7 @@
 #include "compat/PathMap.h"
 #include "compat/Profile.h"
 #include "frame/FremdProg.h"
+#include "host/audit/HandOff.h"
 #include "host/ExportGuard.h"
 #include "host/KtFiles.h"
 #include "host/MsgBox.h"
@@ -58,6 +59,9 @@ bool Run(const char* patientNumber, const std::string& key) {
 
   CResourceMutex guard(key);
   if (!guard.Open(nullptr, ResourceInUseText(key))) return false;
+  if (!host::audit::RecordHandOff({"VDDS-media " + key, "Pat2VDDSmedia", patientNumber ? patientNumber : "",
+                                   host::audit::kIdentity | host::audit::kAddress | host::audit::kInsurance}))
+    return false;
 
   for (size_t i = 0; i < keys.size(); ++i) {
     bool written = WriteKey(keys[i].first, keys[i].second, file);

@@ -12,6 +12,7 @@
 #include "compat/Profile.h"
 #include "frame/WorkstationSwitch.h"
 #include "host/KtFiles.h"
+#include "host/audit/HandOff.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
 #include "imaging/vddsmedia/TransferFile.h"
@@ -162,6 +163,10 @@ int CVddsMedia::Call_MM(CdiaWarten* dialog, std::string& transferFile) {
   transferFile = NewTransferFileName();
   std::string bvs = m_BVS;
   if (bvs.find("NAME") != std::string::npos) bvs = GetProfile("BVS", bvs, kNoName);
+  const char* operation = m_DATE == "NEW" ? "take pictures" : m_DATE == "SELECT" ? "select pictures" : "show pictures";
+  if (!host::audit::RecordHandOff({"VDDS-media " + bvs, operation, m_PATID,
+                                   host::audit::kIdentity | host::audit::kAddress | host::audit::kInsurance}))
+    return 0;
   const char* file = transferFile.c_str();
   for (size_t i = 0; i < std::size(kBlock); ++i) {
     const std::string& value = kBlock[i] == &CVddsMedia::m_BVS ? bvs : this->*kBlock[i];

@@ -4,6 +4,7 @@
 #include "compat/CommandLine.h"
 #include "compat/PathMap.h"
 #include "compat/Process.h"
+#include "host/audit/HandOff.h"
 #include "host/ExportGuard.h"
 #include "host/MsgBox.h"
 #include "host/Paths.h"
@@ -68,5 +69,6 @@ extern "C" bool Pat2Kodak(const char* patientNumber) try {
   if (!pat.m_Vorname.empty()) label += ", " + pat.m_Vorname;
   label = label.substr(0, kLabelChars);
   std::string commandLine = CommandLine(program, folder, label);
+  if (!host::audit::RecordHandOff({"Kodak", "Pat2Kodak", pat.m_PatNr, host::audit::kIdentity})) return false;
   return compat::WinExec(commandLine.c_str(), 5) > 31;
 } MOX_EXPORT_CATCH("imaging", false)

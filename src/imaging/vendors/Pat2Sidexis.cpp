@@ -3,6 +3,7 @@
 
 #include "compat/PathMap.h"
 #include "compat/posix/AtomicFile.h"
+#include "host/audit/HandOff.h"
 #include "host/ExportGuard.h"
 #include "host/KtDate.h"
 #include "host/ResourceMutex.h"
@@ -64,6 +65,8 @@ extern "C" bool Pat2Sidexis(const char* patientNumber) try {
   CResourceMutex guard("Sidexis");
   if (!guard.Open(nullptr, ResourceInUseText("Sidexis"))) return false;
   std::string records = SidexisRecords(FromRecord(pat));
-  if (records.empty() || !AppendToMailbox(mailbox, records)) return false;
+  if (records.empty()) return false;
+  if (!host::audit::RecordHandOff({"SIDEXIS", "Pat2Sidexis", pat.m_PatNr, host::audit::kIdentity})) return false;
+  if (!AppendToMailbox(mailbox, records)) return false;
   return StartAlone(program);
 } MOX_EXPORT_CATCH("imaging", false)

@@ -5,6 +5,7 @@
 #include "compat/Profile.h"
 #include "compat/Registry.h"
 #include "frame/FremdProg.h"
+#include "host/audit/HandOff.h"
 #include "host/ExportGuard.h"
 #include "host/KtDate.h"
 #include "host/KtFiles.h"
@@ -91,6 +92,7 @@ extern "C" bool Pat2byzz(const char* patientNumber) try {
   if (!ReadPatient(dbDatabase, patientNumber ? patientNumber : "", pat)) return false;
   CResourceMutex guard("byzz");
   if (!guard.Open(nullptr, ResourceInUseText("byzz"))) return false;
+  if (!host::audit::RecordHandOff({"byzz", "Pat2byzz", pat.m_PatNr, host::audit::kIdentity})) return false;
   if (!WriteTransfer(dataDir, pat)) return false;
   return StartAlone(program);
 } MOX_EXPORT_CATCH("imaging", false)
