@@ -73,7 +73,9 @@ TEST_F(AuditJournalCli, EveryHandOffWritesItsEntry) {
     SCOPED_TRACE(h.command);
     const auto r = Cli(h.command);
     EXPECT_EQ(r.rc, 0) << r.out << r.err;
-    if (!h.expected.empty()) EXPECT_EQ(testkit::Lines(r.out).at(0), h.expected) << r.err;
+    if (!h.expected.empty()) {
+      EXPECT_EQ(testkit::Lines(r.out).at(0), h.expected) << r.err;
+    }
     const auto list = testkit::Lines(Cli("audit list").out);
     ASSERT_EQ(list.size(), seen + h.entries.size());
     for (size_t i = 0; i < h.entries.size(); ++i) {
@@ -82,12 +84,15 @@ TEST_F(AuditJournalCli, EveryHandOffWritesItsEntry) {
       EXPECT_EQ(f[0], std::to_string(seen + i + 1));
       const auto want = Fields(h.entries[i]);
       EXPECT_EQ(f[4], want[0]);
-      if (!want[1].empty()) EXPECT_EQ(f[5], want[1]);
+      if (!want[1].empty()) {
+        EXPECT_EQ(f[5], want[1]);
+      }
       EXPECT_EQ(f[6], want[2]);
-      if (want[3].ends_with('*'))
+      if (want[3].ends_with('*')) {
         EXPECT_TRUE(f[7].starts_with(want[3].substr(0, want[3].size() - 1))) << f[7];
-      else
+      } else {
         EXPECT_EQ(f[7], want[3]);
+      }
       EXPECT_EQ(f[8], want[4]);
       EXPECT_EQ(f[9], want[5]);
     }
