@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: archive logon | file PATNR FILE... [--type N] [--folder NAME] [--description TEXT] | folders PATNR | "
     "search PATNR | take PATNR [--category C] | load PATNR ENTRY OUTBASE [--tiff] | integration FILE | "
-    "import PATNR ARCHIVPATNR [--dicom] [--dialog SCRIPT] | pick PATNR [--out DIR] [--dialog SCRIPT]";
+    "import PATNR ARCHIVPATNR [--dicom] | pick PATNR [--out DIR]";
 
 std::string A(const std::string& utf8) { return support::Utf8ToAnsi(utf8); }
 

@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "assigned SERVICE | secure-mail | start [--async] | register-dentist FIRST LAST EMAIL [--show-secrets] | "
     "register-organization NAME EMAIL [--show-secrets] | activation-key [--show-secrets] | vantrix register NUMBER | "
     "vantrix registered|state|ping|setup-count|software|show-client|show-settings|show-history | "
-    "vantrix configure SEARCH DOWNLOAD (true/false) | vantrix installation-state PRODUCT VERSION STATE";
+    "vantrix configure SEARCH(true|false) DOWNLOAD(true|false) | vantrix installation-state PRODUCT VERSION STATE";
 
 std::string In(const std::string& utf8) { return support::Utf8ToAnsi(utf8); }
 
@@ -179,7 +179,7 @@ int Connect(const std::vector<std::string>& input) {
 
 MOX_CLI_COMMAND("connect",
                 "connect login|logout|user|assign|assigned|secure-mail|start|register-dentist|register-organization|"
-                "activation-key|vantrix ...   the vendor cloud connector",
-                Connect);
+                "activation-key|vantrix   the vendor cloud connector",
+                Connect, [] { return UsageFormsOf("connect", kUsage); });
 
 }  // namespace cli

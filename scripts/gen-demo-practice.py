@@ -217,6 +217,10 @@ def add_booking_service_data(R):
         R["CZPat"].append({"PatNr": patnr, "PId": "PID%06d" % int(patnr[1:]), "LfdNr": patnr[1:].lstrip("0"), "AdrNr": "P" + patnr,
                            "LebId": "1", "MdId": "1", "ArchivPatNr": "5" + patnr, "Aufnahme": "20240102", "Tavro": "1",
                            "AendDatum": "20240102"})
+        kas = next(k for k in R["CZMoxKas"] if k["KasArt"] == "PKV")
+        R["CZVDesc"].append({"PatNr": patnr, "LfdNr": "1", "GueltigAb": "20240101", "GueltigBis": "", "KasNr": kas["KasNr"],
+                             "KasName": kas["Name"], "IkNummer": kas["IkNummer"], "Privat": "1",
+                             "PKVKASNAME": kas["Name"], "PKVKASNR": kas["KasNr"]})
 
 
 import demo_practice_year  # noqa: E402  (beside this script: the practice's year of work)

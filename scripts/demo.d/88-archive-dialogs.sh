@@ -9,16 +9,16 @@ echo "\$ moxfremd-archive --add-document 51001 labor.txt; --add-document 51001 a
 doc=$("$SIMARCHIVE" --root "$ROOT" --add-document 51001 "$ROOT/labor.txt")
 "$SIMARCHIVE" --root "$ROOT" --add-document 51001 "$ROOT/arztbrief.txt" >/dev/null
 printf 'tick KTLLISTBOXX1 0\n' > "$ROOT/import.dialog"
-echo "\$ moxfremd archive import 1001 51001 --dialog import.dialog"
-out=$("$BIN/moxfremd" --root "$ROOT" archive import 1001 51001 --dialog "$ROOT/import.dialog")
+echo "\$ moxfremd --dialog import.dialog archive import 1001 51001"
+out=$("$BIN/moxfremd" --root "$ROOT" --dialog "$ROOT/import.dialog" archive import 1001 51001)
 echo "$out"
 entry=$(printf '%s\n' "$out" | sed -n "s|^stored=$doc entry=\([0-9]*\) .*|\1|p")
 [ -n "$entry" ] || { echo "demo: archive import did not store $doc" >&2; exit 1; }
 echo "\$ moxfremd-archive --report $doc   (the archive reports it once more, after arztbrief.txt)"
 "$SIMARCHIVE" --root "$ROOT" --report "$doc"
 printf 'tick KTLLISTBOXX1 1\n' > "$ROOT/again.dialog"
-echo "\$ moxfremd archive import 1001 51001 --dialog again.dialog"
-again=$("$BIN/moxfremd" --root "$ROOT" archive import 1001 51001 --dialog "$ROOT/again.dialog" 2>&1)
+echo "\$ moxfremd --dialog again.dialog archive import 1001 51001"
+again=$("$BIN/moxfremd" --root "$ROOT" --dialog "$ROOT/again.dialog" archive import 1001 51001 2>&1)
 echo "$again"
 case "$again" in
   *"bereits in Mox gespeichert"*"present=$doc entry=$entry "*) ;;
@@ -28,8 +28,8 @@ esac
 # today, so the imported entry is row entry-1.
 printf 'select KTLLISTBOXX1 %d\nsave STATIC_BILD %s\ntick KTLLISTBOXX1 %d\n' $((entry - 1)) "$ROOT/preview.png" $((entry - 1)) \
   > "$ROOT/pick.dialog"
-echo "\$ moxfremd archive pick 1001 --out fetched --dialog pick.dialog"
-picked=$("$BIN/moxfremd" --root "$ROOT" archive pick 1001 --out "$ROOT/fetched" --dialog "$ROOT/pick.dialog")
+echo "\$ moxfremd --dialog pick.dialog archive pick 1001 --out fetched"
+picked=$("$BIN/moxfremd" --root "$ROOT" --dialog "$ROOT/pick.dialog" archive pick 1001 --out "$ROOT/fetched")
 echo "$picked"
 file=${picked#fetched=}
 cmp "$file" "$ROOT/labor.txt" || { echo "demo: the fetched document differs from the one filed" >&2; exit 1; }

@@ -73,13 +73,11 @@ fs::path ProgramScriptTarget(const fs::path& file) {
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.compare(0, kScriptStart.size(), kScriptStart) != 0) return {};
-  std::size_t pos = text.find("\nexec ");
+  // The program the script was written for (it falls back to the running
+  // install's copy only when that one is gone).
+  std::size_t pos = text.find("\nprogram=");
   if (pos == std::string::npos) return {};
-  pos += 6;
-  if (text.compare(pos, 3, "-a ") == 0) {
-    pos += 3;
-    UnquoteWord(text, pos);
-  }
+  pos += 9;
   return UnquoteWord(text, pos);
 }
 

@@ -322,15 +322,15 @@ TEST_F(ArchivSucheTest, TheCliImportsAndFetchesWithItsDialogScripts) {
             0);
   host::ClosePracticeDatabase();
   testkit::WriteFileBytes(Root() / "tick.txt", "tick KTLLISTBOXX1 0\n");
-  const std::string script = " --dialog '" + (Root() / "tick.txt").string() + "'";
-  auto r = testkit::RunCli(Root(), "archive import 1001 51001" + script);
+  const std::string script = "--dialog '" + (Root() / "tick.txt").string() + "' ";
+  auto r = testkit::RunCli(Root(), script + "archive import 1001 51001");
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "stored=1/1001/1 entry=1 label=scan.pdf\nimported=1\n");
-  r = testkit::RunCli(Root(), "archive import 1001 51001" + script);
+  r = testkit::RunCli(Root(), script + "archive import 1001 51001");
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.err.find("Keine neuen Archivdokumente vorhanden!"), std::string::npos) << r.err;
 
-  r = testkit::RunCli(Root(), "archive pick 1001 --out '" + (Root() / "out").string() + "'" + script);
+  r = testkit::RunCli(Root(), script + "archive pick 1001 --out '" + (Root() / "out").string() + "'");
   ASSERT_EQ(r.rc, 0) << r.err;
   const fs::path fetched = Root() / "out" / "Archiv_1001_1.tif";
   EXPECT_EQ(r.out, "fetched=" + fetched.string() + "\n");
