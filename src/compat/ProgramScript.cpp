@@ -76,8 +76,18 @@ fs::path ProgramScriptTarget(const fs::path& file) {
   // The program the script was written for (it falls back to the running
   // install's copy only when that one is gone).
   std::size_t pos = text.find("\nprogram=");
+  if (pos != std::string::npos) {
+    pos += 9;
+    return UnquoteWord(text, pos);
+  }
+  // Scripts of roots made before the fallback run their program directly.
+  pos = text.find("\nexec ");
   if (pos == std::string::npos) return {};
-  pos += 9;
+  pos += 6;
+  if (text.compare(pos, 3, "-a ") == 0) {
+    pos += 3;
+    UnquoteWord(text, pos);
+  }
   return UnquoteWord(text, pos);
 }
 
