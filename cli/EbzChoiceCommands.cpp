@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "EbzCommand.h"
+#include "EbzPlans.h"
 #include "ebz/EbzDocumentAttribute.h"
 #include "host/KtText.h"
 #include "host/records/KtDatabase.h"
@@ -23,19 +24,6 @@ namespace {
 struct Closer {
   ~Closer() { host::ClosePracticeDatabase(); }
 };
-
-bool IsNumber(const std::string& text) {
-  return !Trim(text).empty() && text.find_first_not_of("0123456789 ") == std::string::npos;
-}
-
-// The plan as stored; numbers with or without their leading blanks.
-bool FindPlan(const std::string& patNr, const std::string& planNr, CZPlan& plan) {
-  const auto [pat, lfd] = CEplanAntrag::GetPlanKey(patNr, planNr);
-  plan.ClearAll();
-  plan.m_PatNr = pat;
-  plan.m_LfdPlan = lfd;
-  return plan.GetByK1(kKtExact) == kKtOk;
-}
 
 // The EBZ kind a plan is applied for by its type: "4" periodontal, "n"
 // orthodontic, anything else dentures.
@@ -59,7 +47,7 @@ int RunChoose(const std::vector<std::string>& args) {
   if (positional.size() != 2) return UsageError(usage);
   if (!kind.empty() && !CDiaEBZChoice::IsKnownPlanArt(kind))
     return Failure("ebz choose: unknown kind \"" + kind + "\" (ZER, KFO, KBR, KGL, PAR, PMB or UPT)");
-  if (!IsNumber(positional[0]) || !IsNumber(positional[1])) return Failure("ebz choose: PATNR and PLANNR are numbers");
+  if (!IsDigitsOrBlanks(positional[0]) || !IsDigitsOrBlanks(positional[1])) return Failure("ebz choose: PATNR and PLANNR are numbers");
   if (!OpenPracticeDatabase("ebz choose")) return kExitFailed;
   Closer closer;
   CZPlan plan(dbDatabaseRO);
@@ -84,7 +72,7 @@ int RunSendDialog(const std::vector<std::string>& args) {
   if (args.size() != 3) return UsageError("ebz send-dialog: usage: moxfremd ebz send-dialog PATNR PLANNR FILE");
   const std::string patNr = support::Utf8ToAnsi(args[0]), planNr = support::Utf8ToAnsi(args[1]);
   const std::string file = support::Utf8ToAnsi(args[2]);
-  if (!IsNumber(patNr) || !IsNumber(planNr)) return Failure("ebz send-dialog: PATNR and PLANNR are numbers");
+  if (!IsDigitsOrBlanks(patNr) || !IsDigitsOrBlanks(planNr)) return Failure("ebz send-dialog: PATNR and PLANNR are numbers");
   std::string name = CEplanAntrag::GetFileName(file);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0) name.resize(name.size() - 4);
   const std::string antrag = name.rfind("EEBZ0_", 0) == 0 ? name.substr(6) : std::string();

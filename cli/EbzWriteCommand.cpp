@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "EbzCommand.h"
+#include "EbzPlans.h"
 #include "ebz/EbzPlanModule.h"
 #include "host/KtDate.h"
 #include "host/KtText.h"
@@ -20,20 +21,6 @@
 
 namespace cli::ebz {
 namespace {
-
-bool IsDigitsOrBlanks(const std::string& text) {
-  return !Trim(text).empty() && text.find_first_not_of("0123456789 ") == std::string::npos;
-}
-
-// The plan as stored; numbers given with or without their leading blanks
-// (the key look-up the history uses).
-bool FindPlan(const std::string& patNr, const std::string& planNr, CZPlan& plan) {
-  const auto [pat, lfd] = CEplanAntrag::GetPlanKey(patNr, planNr);
-  plan.ClearAll();
-  plan.m_PatNr = pat;
-  plan.m_LfdPlan = lfd;
-  return plan.GetByK1(kKtExact) == kKtOk;
-}
 
 // The sequence of the plan's status line of that application or
 // notification, empty when it has none.

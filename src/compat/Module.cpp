@@ -36,29 +36,29 @@ fs::path ModuleDir() {
   return lib.parent_path() / MOX_PLUGIN_RELDIR;
 }
 
-support::Result<const void*> LoadModuleTable(const ModuleSpec& spec) {
+support::Result<const void*> LoadModuleTable(const ModuleInfo& module) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  const std::string key = std::string(spec.name) + '\n' + spec.entry;
+  const std::string key = std::string(module.name) + '\n' + module.entry;
   if (auto it = g_tables.find(key); it != g_tables.end()) return it->second;
 
-  const fs::path file = ModuleDir() / ("lib" + std::string(spec.name) + ".so");
+  const fs::path file = ModuleDir() / ("lib" + std::string(module.name) + ".so");
   std::error_code ec;
   if (!fs::is_regular_file(file, ec))
     return support::MakeError(support::Errc::Unsupported,
-                              std::string(spec.purpose) + " is not installed: " + file.string() +
+                              std::string(module.purpose) + " is not installed: " + file.string() +
                                   " is missing (it comes with the Debian package moxfremd)");
   std::string why;
   void* handle = posix::DlOpen(file.string(), why);
   if (!handle)
     return support::MakeError(support::Errc::Unsupported,
-                              std::string(spec.purpose) + " cannot be loaded: " + why +
-                                  " (install the Debian package " + spec.package + ")");
-  auto entry = reinterpret_cast<EntryFn>(posix::DlSym(handle, spec.entry));
+                              std::string(module.purpose) + " cannot be loaded: " + why +
+                                  " (install the Debian package " + module.package + ")");
+  auto entry = reinterpret_cast<EntryFn>(posix::DlSym(handle, module.entry));
   const void* table = entry ? entry() : nullptr;
   if (!table) {
     posix::DlClose(handle);
-    return support::MakeError(support::Errc::Unsupported, std::string(spec.purpose) + ": " + file.string() +
-                                                              " has no " + spec.entry + " (a module of another build)");
+    return support::MakeError(support::Errc::Unsupported, std::string(module.purpose) + ": " + file.string() +
+                                                              " has no " + module.entry + " (a module of another build)");
   }
   g_tables.emplace(key, table);
   return table;

@@ -16,7 +16,7 @@
 
 namespace compat {
 
-struct ModuleSpec {
+struct ModuleInfo {
   const char* name;     // "moxpostgres": the file libmoxpostgres.so
   const char* entry;    // the exported function returning the table
   const char* purpose;  // "the PostgreSQL backend", for messages
@@ -31,11 +31,11 @@ std::filesystem::path ModuleDir();
 // module or a library it needs cannot be loaded; the message says which and
 // names the Debian package to install. A failed load is tried again by the
 // next call.
-support::Result<const void*> LoadModuleTable(const ModuleSpec& spec);
+support::Result<const void*> LoadModuleTable(const ModuleInfo& module);
 
 template <typename Table>
-support::Result<const Table*> ModuleTable(const ModuleSpec& spec) {
-  auto table = LoadModuleTable(spec);
+support::Result<const Table*> ModuleTable(const ModuleInfo& module) {
+  auto table = LoadModuleTable(module);
   if (!table) return table.error();
   return static_cast<const Table*>(*table);
 }

@@ -22,7 +22,7 @@ struct CardsModule {
   CertificateSpan (*span)(const std::string& pem, const std::string& nowUtc);
 };
 
-inline constexpr compat::ModuleSpec kCardsModuleSpec{"moxcards", "MoxCardsModule", "the test card issuer", "libssl3"};
+inline constexpr compat::ModuleInfo kCardsModuleInfo{"moxcards", "MoxCardsModule", "the test card issuer", "libssl3"};
 
 // A card holder's name: 1 to 64 letters, digits, "_" or "-".
 bool IsCardHolderName(const std::string& name);

@@ -44,7 +44,7 @@ DoctorFinding CheckCertificate(const CardsModule& cards, const std::string& what
 // The certificates are read by the card issuer's module, which holds the
 // cryptography library: without it nothing can be said of them.
 std::vector<DoctorFinding> CheckCertificates() {
-  auto cards = compat::ModuleTable<CardsModule>(kCardsModuleSpec);
+  auto cards = compat::ModuleTable<CardsModule>(kCardsModuleInfo);
   if (!cards) return {compat::DoctorFail(cards.error().message, "reinstall moxfremd or install the package it names")};
   const std::string now = support::Now().Text() + "Z";
   std::vector<DoctorFinding> out{CheckCertificate(**cards, "the test CA", TestCaFile(), now)};

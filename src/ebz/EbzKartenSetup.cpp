@@ -27,7 +27,7 @@ fs::path CardFolder() { return compat::RootDir() / "plugins" / "moxegk-karten"; 
 fs::path TestCaFile() { return compat::MapPath(TelematikFolder() + "test-ca.pem"); }
 
 support::Status MakeTestCards(const std::vector<std::string>& holders) {
-  auto module = compat::ModuleTable<CardsModule>(kCardsModuleSpec);
+  auto module = compat::ModuleTable<CardsModule>(kCardsModuleInfo);
   if (!module) return module.error();
   return (*module)->issue(holders);
 }

@@ -3,7 +3,7 @@
 namespace host {
 
 const CryptoModule* Crypto(std::string* error) {
-  auto module = compat::ModuleTable<CryptoModule>(kCryptoModuleSpec);
+  auto module = compat::ModuleTable<CryptoModule>(kCryptoModuleInfo);
   if (!module) {
     if (error) *error = module.error().message;
     return nullptr;

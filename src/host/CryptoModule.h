@@ -21,7 +21,7 @@ struct CryptoModule {
   std::string (*randomBytes)(std::size_t size);
 };
 
-inline constexpr compat::ModuleSpec kCryptoModuleSpec{"moxcrypto", "MoxCryptoModule", "OpenSSL's cryptography",
+inline constexpr compat::ModuleInfo kCryptoModuleInfo{"moxcrypto", "MoxCryptoModule", "OpenSSL's cryptography",
                                                       "libssl3"};
 
 // The module's table, or null when it cannot be loaded (`error` then says

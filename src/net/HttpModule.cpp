@@ -3,7 +3,7 @@
 namespace net {
 
 support::Result<HttpResponse> SendHttpRequest(const HttpRequest& request) {
-  auto module = compat::ModuleTable<HttpModule>(kHttpModuleSpec);
+  auto module = compat::ModuleTable<HttpModule>(kHttpModuleInfo);
   if (!module) return module.error();
   return (*module)->send(request);
 }

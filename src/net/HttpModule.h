@@ -14,7 +14,7 @@ struct HttpModule {
   support::Result<HttpResponse> (*send)(const HttpRequest& request);
 };
 
-inline constexpr compat::ModuleSpec kHttpModuleSpec{"moxhttp", "MoxHttpModule", "the HTTP client", "libcurl4"};
+inline constexpr compat::ModuleInfo kHttpModuleInfo{"moxhttp", "MoxHttpModule", "the HTTP client", "libcurl4"};
 
 // The URL as messages show it (UrlForDisplay), and whether a piece of a
 // password may have been taken for the host, so that the text curl gives

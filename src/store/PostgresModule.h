@@ -19,7 +19,7 @@ struct PostgresModule {
   support::Result<std::string> (*secretParameters)(const std::string& uri);
 };
 
-inline constexpr compat::ModuleSpec kPostgresModuleSpec{"moxpostgres", "MoxPostgresModule",
+inline constexpr compat::ModuleInfo kPostgresModuleInfo{"moxpostgres", "MoxPostgresModule",
                                                         "the PostgreSQL backend", "libpq5"};
 
 // In the library: the module's function, loading it on first use.

@@ -14,7 +14,7 @@ struct XslModule {
   support::Result<std::string> (*transform)(std::string_view documentBytes, const std::filesystem::path& stylesheet);
 };
 
-inline constexpr compat::ModuleSpec kXslModuleSpec{"moxxslt", "MoxXslModule", "the XSL transformation",
+inline constexpr compat::ModuleInfo kXslModuleInfo{"moxxslt", "MoxXslModule", "the XSL transformation",
                                                    "libxslt1.1"};
 
 // In the module: the transformation on libxslt (TransformBytes hands over to it).

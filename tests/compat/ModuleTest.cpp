@@ -16,11 +16,11 @@ using testkit::ScopedEnv;
 
 TEST(Module, LoadsOnFirstUseAndKeepsTheTable) {
   ScopedEnv dir("MOXFREMD_MODULE_DIR", MOX_MODULE_FIXTURE_DIR);
-  const compat::ModuleSpec spec{"moxfixture", "MoxFixtureModule", "the fixture", "mox-fixture-package"};
-  auto table = compat::ModuleTable<int>(spec);
+  const compat::ModuleInfo module{"moxfixture", "MoxFixtureModule", "the fixture", "mox-fixture-package"};
+  auto table = compat::ModuleTable<int>(module);
   ASSERT_TRUE(table) << table.error().message;
   EXPECT_EQ(**table, 0x6d6f78);
-  auto again = compat::ModuleTable<int>(spec);
+  auto again = compat::ModuleTable<int>(module);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *table);
 }
@@ -28,7 +28,7 @@ TEST(Module, LoadsOnFirstUseAndKeepsTheTable) {
 TEST(Module, WhatCannotBeLoadedSaysWhatToInstall) {
   ScopedEnv dir("MOXFREMD_MODULE_DIR", MOX_MODULE_FIXTURE_DIR);
   struct Case {
-    compat::ModuleSpec spec;
+    compat::ModuleInfo module;
     std::vector<std::string> said;
   };
   const std::string fixtures = MOX_MODULE_FIXTURE_DIR;
@@ -40,8 +40,8 @@ TEST(Module, WhatCannotBeLoadedSaysWhatToInstall) {
       {{"moxfixture", "NoSuchEntry", "the fixture", "mox-fixture-package"}, {"the fixture", "NoSuchEntry"}},
   };
   for (const auto& c : cases) {
-    auto table = compat::LoadModuleTable(c.spec);
-    ASSERT_FALSE(table) << c.spec.name << " " << c.spec.entry;
+    auto table = compat::LoadModuleTable(c.module);
+    ASSERT_FALSE(table) << c.module.name << " " << c.module.entry;
     EXPECT_EQ(table.error().code, support::Errc::Unsupported);
     for (const auto& text : c.said)
       EXPECT_NE(table.error().message.find(text), std::string::npos) << table.error().message << "\n  lacks: " << text;
